@@ -1,0 +1,59 @@
+#include "platform/forms/controls.h"
+
+#include "platform/forms/application.h"
+#include "platform/system/exception.h"
+
+namespace platform {
+
+void TControl::SetBounds(int left, int top, int width, int height) noexcept {
+  left_ = left;
+  top_ = top;
+  width_ = width;
+  height_ = height;
+}
+
+void TControl::AttachPeer(std::unique_ptr<ControlPeer> peer) { peer_ = std::move(peer); }
+
+TImage::TImage(TForm& owner, std::string name) : TControl(owner, std::move(name)) {
+  picture_.SetObserver(this);
+}
+
+TCanvas* TImage::Canvas() {
+  TBitmap* bitmap = picture_.Graphic();
+  if (bitmap == nullptr) throw EInvalidOperation("Can only modify an image if it contains a bitmap");
+  return bitmap->Canvas();
+}
+
+void TImage::Repaint() {
+  invalid_ = false;
+  if (Peer() != nullptr) Peer()->Repaint();
+}
+
+void TImage::PictureChanged(TPicture&) noexcept {
+  // One invalidation per painted state: the per-pixel path reports every pixel.
+  if (invalid_) return;
+  invalid_ = true;
+  if (Peer() != nullptr) Peer()->Invalidate();
+}
+
+void TButton::Click() noexcept {
+  if (!OnClick) return;
+  if (Application == nullptr) {
+    // Without an application there is nobody to show an error; keep the no-throw promise.
+    try {
+      OnClick(this);
+    } catch (...) {
+    }
+    return;
+  }
+  Application->Guard([this] { OnClick(this); });
+}
+
+std::string TEdit::Text() const { return Peer() != nullptr ? Peer()->Text() : text_; }
+
+void TEdit::SetText(std::string_view text) {
+  text_ = std::string(text);
+  if (Peer() != nullptr) Peer()->SetText(text_);
+}
+
+}  // namespace platform

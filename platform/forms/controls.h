@@ -1,0 +1,130 @@
+// Controls of a form: the image, buttons, edit fields and static texts. A form owns its
+// controls; each control owns its native peer once the form has been realised.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/forms/backend.h"
+#include "platform/forms/font.h"
+#include "platform/graphics/bitmap.h"
+
+namespace platform {
+
+class TForm;
+
+class TObject {
+ public:
+  virtual ~TObject() = default;
+};
+
+// A bound event: the handler receives the object the event came from.
+using TNotifyEvent = std::function<void(TObject* sender)>;
+
+class TControl : public TObject {
+ public:
+  TControl(const TControl&) = delete;
+  TControl& operator=(const TControl&) = delete;
+
+  const std::string& Name() const noexcept { return name_; }
+  TForm& Owner() const noexcept { return owner_; }
+
+  int Left() const noexcept { return left_; }
+  int Top() const noexcept { return top_; }
+  int Width() const noexcept { return width_; }
+  int Height() const noexcept { return height_; }
+  void SetBounds(int left, int top, int width, int height) noexcept;
+
+  // Position in the Tab key's round; -1 for controls that take no focus.
+  int TabOrder() const noexcept { return tab_order_; }
+  void SetTabOrder(int tab_order) noexcept { tab_order_ = tab_order; }
+  virtual bool TabStop() const noexcept { return false; }
+
+  const TFont& Font() const noexcept { return font_; }
+  void SetFont(TFont font) { font_ = std::move(font); }
+
+  ControlPeer* Peer() const noexcept { return peer_.get(); }
+  void AttachPeer(std::unique_ptr<ControlPeer> peer);
+
+ protected:
+  TControl(TForm& owner, std::string name) : owner_(owner), name_(std::move(name)) {}
+
+ private:
+  TForm& owner_;
+  std::string name_;
+  int left_ = 0;
+  int top_ = 0;
+  int width_ = 0;
+  int height_ = 0;
+  int tab_order_ = -1;
+  TFont font_;
+  std::unique_ptr<ControlPeer> peer_;
+};
+
+// Shows its picture at its top-left corner, unscaled, clipped to the control.
+class TImage final : public TControl, private PictureObserver {
+ public:
+  TImage(TForm& owner, std::string name);
+
+  TPicture* Picture() noexcept { return &picture_; }
+  // The canvas of the held bitmap. Throws EInvalidOperation when the picture holds none.
+  TCanvas* Canvas();
+
+  // Paints the control now (synchronous); the pixels are on screen when it returns.
+  void Repaint();
+  // Whether a change is waiting to be painted.
+  bool Invalid() const noexcept { return invalid_; }
+
+ private:
+  void PictureChanged(TPicture& picture) noexcept override;
+
+  TPicture picture_;
+  bool invalid_ = false;
+};
+
+class TButton final : public TControl {
+ public:
+  TButton(TForm& owner, std::string name) : TControl(owner, std::move(name)) {}
+  bool TabStop() const noexcept override { return true; }
+
+  const std::string& Caption() const noexcept { return caption_; }
+  void SetCaption(std::string caption) { caption_ = std::move(caption); }
+
+  TNotifyEvent OnClick;
+  // Runs OnClick under the application's exception handler: nothing escapes.
+  void Click() noexcept;
+
+ private:
+  std::string caption_;
+};
+
+class TEdit final : public TControl {
+ public:
+  // What a single-line field holds at most unless told otherwise, in characters.
+  static constexpr int kDefaultMaxLength = 32767;
+
+  TEdit(TForm& owner, std::string name) : TControl(owner, std::move(name)) {}
+  bool TabStop() const noexcept override { return true; }
+
+  std::string Text() const;
+  void SetText(std::string_view text);
+  int MaxLength() const noexcept { return kDefaultMaxLength; }
+
+ private:
+  std::string text_;  // used until the peer exists
+};
+
+class TStaticText final : public TControl {
+ public:
+  TStaticText(TForm& owner, std::string name) : TControl(owner, std::move(name)) {}
+
+  const std::string& Caption() const noexcept { return caption_; }
+  void SetCaption(std::string caption) { caption_ = std::move(caption); }
+
+ private:
+  std::string caption_;
+};
+
+}  // namespace platform

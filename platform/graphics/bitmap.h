@@ -1,0 +1,141 @@
+// TBitmap, TCanvas and TPicture: the class library's bitmap, its drawing surface and the
+// picture that holds it.
+//
+// Ownership: a TPicture owns its bitmap, a bitmap owns its pixels and its canvas, a canvas owns
+// its device context. Every change to the pixels is reported up that chain, ending in the
+// picture's generation counter and one call to its observer; nothing repaints from inside a
+// report.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/graphics/color.h"
+#include "platform/raster/dib.h"
+#include "platform/raster/gdi.h"
+
+namespace platform {
+
+class TBitmap;
+class TPicture;
+
+// This layer's display is 8-bit indexed, so device format and 8 bits per pixel store pixels
+// the same way; the format is kept because programs ask for and read it.
+enum class TPixelFormat { pfDevice, pf8bit };
+
+class TCanvas {
+ public:
+  TCanvas(const TCanvas&) = delete;
+  TCanvas& operator=(const TCanvas&) = delete;
+  ~TCanvas();
+
+  // The device context on the bitmap, made on first use. It stays valid until the bitmap's
+  // pixels are replaced (resizing, clearing); after that the old handle is refused.
+  HDC Handle();
+
+  // Sets pixel (x, y) to the table entry nearest to `color` and reports the change. A pixel
+  // outside the bitmap is left alone (the change is still reported).
+  void SetPixels(int x, int y, TColor color);
+  TColor Pixels(int x, int y);
+
+  // Copies `graphic` onto this canvas with its top-left corner at (x, y). Between identical
+  // tables the indices are copied as they are; otherwise each colour becomes the nearest entry
+  // of this bitmap's table.
+  void Draw(int x, int y, TBitmap& graphic);
+
+ private:
+  friend class TBitmap;
+  explicit TCanvas(TBitmap& owner) : owner_(owner) {}
+  void FreeHandle() noexcept;
+
+  TBitmap& owner_;
+  HDC handle_{};
+};
+
+class TBitmap {
+ public:
+  TBitmap();
+  TBitmap(const TBitmap&) = delete;
+  TBitmap& operator=(const TBitmap&) = delete;
+  ~TBitmap();
+
+  // Back to the state of a new bitmap: no pixels, device format, the default table.
+  void Clear();
+
+  TPixelFormat PixelFormat() const noexcept { return pixel_format_; }
+  void SetPixelFormat(TPixelFormat format);
+
+  int Width() const noexcept { return surface_->Width(); }
+  int Height() const noexcept { return surface_->Height(); }
+  // Resizing keeps the pixels that stay inside and fills the new ones with index 255.
+  // Throws EWin32Error when the pixels cannot be had.
+  void SetWidth(int width);
+  void SetHeight(int height);
+
+  // The first byte of row `row` (row 0 at the top); bytes 0 to Width()-1 are its pixels.
+  // Drawing here is synchronous, so nothing is pending when the address is handed out.
+  // Throws EInvalidGraphicOperation for a row outside 0..Height()-1.
+  std::uint8_t* ScanLine(int row);
+
+  TCanvas* Canvas() noexcept { return &canvas_; }
+
+  // The pixels and table; borrowed, valid until the bitmap is resized or cleared.
+  Dib8& Surface() noexcept { return *surface_; }
+  const Dib8& Surface() const noexcept { return *surface_; }
+
+  // Reports a change of the pixels or the table to the holding picture.
+  void Changed() noexcept;
+
+ private:
+  friend class TPicture;
+  void Resize(int width, int height);
+  void ReplaceSurface(std::unique_ptr<Dib8> surface) noexcept;
+
+  TPixelFormat pixel_format_ = TPixelFormat::pfDevice;
+  std::unique_ptr<Dib8> surface_;
+  TCanvas canvas_{*this};
+  TPicture* holder_ = nullptr;
+};
+
+// Told once per change of a picture; must not repaint from inside the call.
+class PictureObserver {
+ public:
+  virtual void PictureChanged(TPicture& picture) noexcept = 0;
+
+ protected:
+  ~PictureObserver() = default;
+};
+
+class TPicture {
+ public:
+  TPicture() = default;
+  TPicture(const TPicture&) = delete;
+  TPicture& operator=(const TPicture&) = delete;
+  ~TPicture();
+
+  // The held bitmap; an empty one is made and held first when the picture holds none.
+  TBitmap* Bitmap();
+  // The held graphic, or nullptr while the picture is empty.
+  TBitmap* Graphic() noexcept { return bitmap_.get(); }
+  const TBitmap* Graphic() const noexcept { return bitmap_.get(); }
+
+  // Counts changes: a painter compares it with the value it last painted.
+  std::uint64_t Generation() const noexcept { return generation_; }
+  void Changed() noexcept {
+    ++generation_;
+    if (observer_ != nullptr) observer_->PictureChanged(*this);
+  }
+
+  void SetObserver(PictureObserver* observer) noexcept { observer_ = observer; }
+
+ private:
+  std::unique_ptr<TBitmap> bitmap_;
+  std::uint64_t generation_ = 0;
+  PictureObserver* observer_ = nullptr;
+};
+
+inline void TBitmap::Changed() noexcept {
+  if (holder_ != nullptr) holder_->Changed();
+}
+
+}  // namespace platform

@@ -1,0 +1,67 @@
+#include "platform/raster/dib.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "platform/raster/nearest_color.h"
+#include "platform/system/last_error.h"
+
+namespace platform {
+
+std::unique_ptr<Dib8> Dib8::Create(int width, int height, const ColorTable& table,
+                                   std::uint8_t fill) {
+  if (width < 0 || height < 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  // The one place where the size of the pixel storage is computed, so the one overflow check.
+  const std::size_t stride = (static_cast<std::size_t>(width) + 3) & ~std::size_t{3};
+  const std::size_t rows = static_cast<std::size_t>(height);
+  if (rows != 0 && stride > static_cast<std::size_t>(std::numeric_limits<std::ptrdiff_t>::max()) / rows) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  const std::size_t size = stride * rows;
+  std::unique_ptr<std::uint8_t[]> bits(new (std::nothrow) std::uint8_t[size == 0 ? 1 : size]);
+  if (!bits) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  std::memset(bits.get(), fill, size);
+  return std::unique_ptr<Dib8>(new Dib8(width, height, static_cast<std::ptrdiff_t>(stride), size,
+                                        std::move(bits), table));
+}
+
+Dib8::Dib8(int width, int height, std::ptrdiff_t stride, std::size_t size_bytes,
+           std::unique_ptr<std::uint8_t[]> bits, const ColorTable& table) noexcept
+    : width_(width),
+      height_(height),
+      stride_(stride),
+      size_bytes_(size_bytes),
+      bits_(std::move(bits)),
+      table_(table) {
+  ClearCache();
+}
+
+int Dib8::SetTableEntries(int start, std::span<const RGBQUAD> colors) noexcept {
+  if (start < 0 || start >= static_cast<int>(table_.size())) return 0;
+  const std::size_t count = std::min(colors.size(), table_.size() - static_cast<std::size_t>(start));
+  std::copy_n(colors.begin(), count, table_.begin() + start);
+  ++table_generation_;
+  ClearCache();
+  return static_cast<int>(count);
+}
+
+std::uint8_t Dib8::FillCache(CacheEntry& entry, COLORREF key) noexcept {
+  entry.color = key;
+  entry.index = NearestTableIndex(table_, key);
+  return entry.index;
+}
+
+void Dib8::ClearCache() noexcept {
+  for (CacheEntry& entry : nearest_cache_) entry = CacheEntry{CLR_INVALID, 0};
+}
+
+}  // namespace platform

@@ -1,0 +1,84 @@
+// An 8-bit device-independent bitmap: one byte per pixel, each byte an index into the
+// bitmap's own 256-entry colour table.
+//
+// Terms: rows are stored top-down and row 0 is the top row; every row is `Stride()` bytes, the
+// width rounded up to a multiple of four, and the bytes past the width only pad the row. The
+// table has a generation that changes whenever an entry is written, so painters and colour
+// caches can tell a stale table by comparing one number.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "platform/raster/color.h"
+
+namespace platform {
+
+class Dib8 {
+ public:
+  // A width × height bitmap with every byte (padding included) set to `fill`. Returns nullptr
+  // and sets the last error when a side is negative (ERROR_INVALID_PARAMETER) or the pixel
+  // storage cannot be had (ERROR_NOT_ENOUGH_MEMORY). A side of 0 gives a bitmap without pixels.
+  static std::unique_ptr<Dib8> Create(int width, int height, const ColorTable& table,
+                                      std::uint8_t fill);
+
+  Dib8(const Dib8&) = delete;
+  Dib8& operator=(const Dib8&) = delete;
+
+  int Width() const noexcept { return width_; }
+  int Height() const noexcept { return height_; }
+  std::ptrdiff_t Stride() const noexcept { return stride_; }
+
+  // The first byte of row `y`, or nullptr when `y` is outside 0..Height()-1.
+  std::uint8_t* Row(int y) noexcept {
+    return static_cast<unsigned>(y) < static_cast<unsigned>(height_) ? bits_.get() + y * stride_
+                                                                     : nullptr;
+  }
+  const std::uint8_t* Row(int y) const noexcept { return const_cast<Dib8*>(this)->Row(y); }
+
+  // All rows, padding included, Stride() × Height() bytes.
+  std::span<std::uint8_t> Bits() noexcept { return {bits_.get(), size_bytes_}; }
+  std::span<const std::uint8_t> Bits() const noexcept { return {bits_.get(), size_bytes_}; }
+
+  const ColorTable& Table() const noexcept { return table_; }
+  std::uint32_t TableGeneration() const noexcept { return table_generation_; }
+
+  // Writes `colors` into the table from entry `start` on, as many as fit below 256, and returns
+  // how many were written (0 when `start` is 256 or more).
+  int SetTableEntries(int start, std::span<const RGBQUAD> colors) noexcept;
+
+  // NearestTableIndex(Table(), color), remembered per table generation: the answer is always
+  // the exact one, repeated colours just skip the search.
+  std::uint8_t NearestIndex(COLORREF color) noexcept {
+    const COLORREF key = color & 0x00FFFFFF;
+    CacheEntry& entry = nearest_cache_[(key ^ (key >> 9) ^ (key >> 17)) & (kCacheSize - 1)];
+    if (entry.color == key) return entry.index;
+    return FillCache(entry, key);
+  }
+
+ private:
+  Dib8(int width, int height, std::ptrdiff_t stride, std::size_t size_bytes,
+       std::unique_ptr<std::uint8_t[]> bits, const ColorTable& table) noexcept;
+
+  struct CacheEntry {
+    COLORREF color;  // CLR_INVALID marks an empty entry: no masked colour equals it.
+    std::uint8_t index;
+  };
+  static constexpr std::size_t kCacheSize = 64;
+
+  std::uint8_t FillCache(CacheEntry& entry, COLORREF key) noexcept;
+  void ClearCache() noexcept;
+
+  int width_;
+  int height_;
+  std::ptrdiff_t stride_;
+  std::size_t size_bytes_;
+  std::unique_ptr<std::uint8_t[]> bits_;
+  ColorTable table_;
+  std::uint32_t table_generation_ = 1;
+  CacheEntry nearest_cache_[kCacheSize];
+};
+
+}  // namespace platform

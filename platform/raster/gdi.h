@@ -1,0 +1,56 @@
+// The graphics API over 8-bit bitmaps: device contexts and palettes as handles, and the
+// return-code calls on them. A call given an unknown, deleted or stale handle fails with
+// ERROR_INVALID_HANDLE in the last error.
+//
+// Handles belong to the UI thread that made them; the handle tables are not locked.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/raster/color.h"
+#include "platform/raster/dib.h"
+
+namespace platform {
+
+using BOOL = int;
+using UINT = std::uint32_t;
+
+// Opaque handles; the value 0 is "no handle".
+enum class HDC : std::uint32_t {};
+enum class HPALETTE : std::uint32_t {};
+
+struct PALETTEENTRY {
+  std::uint8_t peRed;
+  std::uint8_t peGreen;
+  std::uint8_t peBlue;
+  std::uint8_t peFlags;
+};
+
+// A memory device context drawing on `surface`, which must outlive it. Returns HDC{} and sets
+// ERROR_NOT_ENOUGH_MEMORY when no handle is left, ERROR_INVALID_PARAMETER for a null surface.
+HDC CreateMemoryDC(Dib8* surface);
+BOOL DeleteDC(HDC dc);
+
+// The bitmap a device context draws on, or nullptr (last error set) for a bad handle.
+Dib8* GetDCSurface(HDC dc);
+
+// Writes `count` entries from `colors` into the table of the bitmap on `dc`, from entry
+// `start` on, clamped to the table's 256 entries. Returns the number written; 0 on failure
+// with the last error set (bad handle; null `colors` or `start` past the table:
+// ERROR_INVALID_PARAMETER).
+UINT SetDIBColorTable(HDC dc, UINT start, UINT count, const RGBQUAD* colors);
+UINT GetDIBColorTable(HDC dc, UINT start, UINT count, RGBQUAD* colors);
+
+// Sets pixel (x, y) of the bitmap on `dc` to the table entry nearest to `color`
+// (NearestTableIndex) and returns the colour actually stored. Returns CLR_INVALID for a pixel
+// outside the bitmap (clipped, last error unchanged) or a bad handle (last error set).
+COLORREF SetPixel(HDC dc, int x, int y, COLORREF color);
+COLORREF GetPixel(HDC dc, int x, int y);
+
+// A palette holding the halftone table (HalftoneColorTable). `dc` may be HDC{}; a non-null
+// handle must be valid. HPALETTE{} on failure, with the last error set.
+HPALETTE CreateHalftonePalette(HDC dc);
+UINT GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEENTRY* entries);
+BOOL DeleteObject(HPALETTE palette);
+
+}  // namespace platform

@@ -1,0 +1,53 @@
+// The layer's exception classes. Every failure the class library reports is one of these;
+// the application's exception handler shows `Message()` in an error box.
+#pragma once
+
+#include <exception>
+#include <string>
+
+#include "platform/system/last_error.h"
+
+namespace platform {
+
+class Exception : public std::exception {
+ public:
+  explicit Exception(std::string message) : message_(std::move(message)) {}
+  const std::string& Message() const noexcept { return message_; }
+  const char* what() const noexcept override { return message_.c_str(); }
+
+ private:
+  std::string message_;
+};
+
+// A failed OS-style call, carrying the code the call left in the last error.
+class EWin32Error : public Exception {
+ public:
+  explicit EWin32Error(DWORD code);
+  DWORD ErrorCode() const noexcept { return code_; }
+
+ private:
+  DWORD code_;
+};
+
+// A graphic used in a way its state does not allow (a row outside the bitmap, say).
+class EInvalidGraphicOperation : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// Any other misuse of a component (a canvas asked of an image without a bitmap).
+class EInvalidOperation : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// A window layout that cannot be loaded: an unknown control, class or handler name.
+class EReadError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// Throws EWin32Error with the calling thread's last error.
+[[noreturn]] void RaiseLastWin32Error();
+
+}  // namespace platform
