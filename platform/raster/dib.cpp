@@ -1,6 +1,7 @@
 #include "platform/raster/dib.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -9,6 +10,14 @@
 #include "platform/system/last_error.h"
 
 namespace platform {
+namespace {
+
+std::uint64_t NextTableGeneration() noexcept {
+  static std::atomic<std::uint64_t> counter{0};
+  return ++counter;
+}
+
+}  // namespace
 
 std::unique_ptr<Dib8> Dib8::Create(int width, int height, const ColorTable& table,
                                    std::uint8_t fill) {
@@ -41,7 +50,8 @@ Dib8::Dib8(int width, int height, std::ptrdiff_t stride, std::size_t size_bytes,
       stride_(stride),
       size_bytes_(size_bytes),
       bits_(std::move(bits)),
-      table_(table) {
+      table_(table),
+      table_generation_(NextTableGeneration()) {
   ClearCache();
 }
 
@@ -49,7 +59,7 @@ int Dib8::SetTableEntries(int start, std::span<const RGBQUAD> colors) noexcept {
   if (start < 0 || start >= static_cast<int>(table_.size())) return 0;
   const std::size_t count = std::min(colors.size(), table_.size() - static_cast<std::size_t>(start));
   std::copy_n(colors.begin(), count, table_.begin() + start);
-  ++table_generation_;
+  table_generation_ = NextTableGeneration();
   ClearCache();
   return static_cast<int>(count);
 }

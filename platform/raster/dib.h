@@ -43,7 +43,9 @@ class Dib8 {
   std::span<const std::uint8_t> Bits() const noexcept { return {bits_.get(), size_bytes_}; }
 
   const ColorTable& Table() const noexcept { return table_; }
-  std::uint32_t TableGeneration() const noexcept { return table_generation_; }
+  // Unique across all bitmaps of the process: equal generations mean the same table state of
+  // the same bitmap.
+  std::uint64_t TableGeneration() const noexcept { return table_generation_; }
 
   // Writes `colors` into the table from entry `start` on, as many as fit below 256, and returns
   // how many were written (0 when `start` is 256 or more).
@@ -77,7 +79,7 @@ class Dib8 {
   std::size_t size_bytes_;
   std::unique_ptr<std::uint8_t[]> bits_;
   ColorTable table_;
-  std::uint32_t table_generation_ = 1;
+  std::uint64_t table_generation_;
   CacheEntry nearest_cache_[kCacheSize];
 };
 

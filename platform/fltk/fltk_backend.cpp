@@ -1,0 +1,84 @@
+#include "platform/fltk/fltk_backend.h"
+
+#include <FL/Fl.H>
+#include <FL/x.H>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "platform/fltk/form_window.h"
+#include "platform/fltk/image_painter.h"
+#include "platform/fltk/message_box.h"
+#include "platform/fltk/x_display.h"
+#include "platform/forms/scaling.h"
+#include "platform/system/exception.h"
+
+namespace platform {
+namespace {
+
+void SilentWarning(const char*, ...) {}
+
+void ToolkitFatal(const char* format, ...) {
+  char reason[400];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(reason, sizeof reason, format, args);
+  va_end(args);
+  fltk::Abandon(reason);
+}
+
+}  // namespace
+
+struct FltkBackend::State {
+  std::optional<fltk::ImagePainter> painter;
+};
+
+FltkBackend::FltkBackend() : state_(std::make_unique<State>()) {}
+
+FltkBackend::~FltkBackend() = default;
+
+void FltkBackend::Open() {
+  const char* name = std::getenv("DISPLAY");
+  if (name == nullptr || *name == '\0') {
+    throw Exception("a display is needed to show the window, but DISPLAY is not set");
+  }
+  Display* display = XOpenDisplay(name);
+  if (display == nullptr) {
+    throw Exception("a display is needed to show the window, but DISPLAY \"" + std::string(name) +
+                    "\" cannot be reached");
+  }
+  // The toolkit would print its own messages and carry on or exit in ways a user cannot act
+  // on; ours say what happened in one line.
+  Fl::warning = SilentWarning;
+  Fl::error = SilentWarning;
+  Fl::fatal = ToolkitFatal;
+  fl_open_display(display);
+  // The toolkit installs its handlers while opening; ours go over them.
+  fltk::InstallXErrorHandlers();
+  Fl::visual(FL_RGB);
+  // Controls in the desktop's light grey, drawn with the toolkit's flat modern boxes.
+  Fl::scheme("gtk+");
+  Fl::background(240, 240, 240);
+  state_->painter.emplace(fl_display, *fl_visual);
+}
+
+int FltkBackend::PixelsPerInch() {
+  const char* value = fl_display != nullptr ? XGetDefault(fl_display, "Xft", "dpi") : nullptr;
+  return ParsePixelsPerInch(value != nullptr ? value : "").value_or(kDefaultPixelsPerInch);
+}
+
+std::unique_ptr<FormPeer> FltkBackend::CreateFormPeer(TForm& form) {
+  return fltk::MakeFormWindow(form, *state_->painter);
+}
+
+void FltkBackend::WaitMessage() { Fl::wait(); }
+
+int FltkBackend::MessageBox(const TForm* owner, std::string_view text, std::string_view caption,
+                            UINT type) {
+  return fltk::RunMessageBox(owner, text, caption, type);
+}
+
+}  // namespace platform

@@ -1,0 +1,31 @@
+// The windowing backend on FLTK 1.3 and X11. Include this header to make one; it exposes no
+// toolkit types.
+#pragma once
+
+#include <memory>
+
+#include "platform/forms/backend.h"
+
+namespace platform {
+
+class FltkBackend final : public Backend {
+ public:
+  FltkBackend();
+  ~FltkBackend() override;
+
+  // Opens $DISPLAY; throws platform::Exception naming the problem when it is unset or cannot
+  // be reached.
+  void Open() override;
+  // Xft.dpi when the user set a sane value, else 96.
+  int PixelsPerInch() override;
+  std::unique_ptr<FormPeer> CreateFormPeer(TForm& form) override;
+  void WaitMessage() override;
+  int MessageBox(const TForm* owner, std::string_view text, std::string_view caption,
+                 UINT type) override;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace platform

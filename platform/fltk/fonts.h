@@ -1,0 +1,18 @@
+// Toolkit fonts for the class library's TFont.
+#pragma once
+
+#include <FL/Enumerations.H>
+
+#include "platform/forms/font.h"
+
+namespace platform::fltk {
+
+struct ToolkitFont {
+  Fl_Font face;
+  Fl_Fontsize size;
+};
+
+// Registers the face ResolveFontFace picks for `font` with the toolkit on first use.
+ToolkitFont FontFor(const TFont& font);
+
+}  // namespace platform::fltk

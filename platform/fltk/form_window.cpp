@@ -1,0 +1,223 @@
+#include "platform/fltk/form_window.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Input.H>
+#include <FL/fl_draw.H>
+#include <FL/x.H>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/fltk/fonts.h"
+#include "platform/graphics/color.h"
+
+namespace platform::fltk {
+namespace {
+
+Fl_Color ToolkitColor(TColor color) {
+  const COLORREF rgb = ColorToRGB(color);
+  return fl_rgb_color(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
+}
+
+class FormWindow final : public Fl_Window {
+ public:
+  explicit FormWindow(TForm& form)
+      : Fl_Window(form.Left(), form.Top(), form.ClientWidth(), form.ClientHeight()), form_(form) {
+    copy_label(form.Caption().c_str());
+    // Desktops match windows to their launcher entry and icon by this class.
+    xclass(program_invocation_short_name);
+    color(ToolkitColor(clBtnFace));
+    callback(OnCloseRequest, this);
+  }
+
+ private:
+  static void OnCloseRequest(Fl_Widget*, void* data) {
+    // The toolkit sends Escape down the close path; on a desktop Escape does not close a
+    // main window.
+    if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
+    static_cast<FormWindow*>(data)->form_.Close();
+  }
+
+  TForm& form_;
+};
+
+// Space presses a focused button in the toolkit already; Return should too.
+class PushButton final : public Fl_Button {
+ public:
+  PushButton(int x, int y, int w, int h) : Fl_Button(x, y, w, h) {}
+
+  int handle(int event) override {
+    if (event == FL_KEYBOARD && Fl::focus() == this &&
+        (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter)) {
+      do_callback();
+      return 1;
+    }
+    return Fl_Button::handle(event);
+  }
+};
+
+class ImageView final : public Fl_Widget {
+ public:
+  ImageView(TImage& image, ImagePainter& painter)
+      : Fl_Widget(image.Left(), image.Top(), image.Width(), image.Height()),
+        image_(image),
+        painter_(painter) {}
+
+  void draw() override { PaintNow(); }
+
+  // Paints into the current window; the caller has made it current.
+  void PaintNow() {
+    const TBitmap* bitmap = image_.Picture()->Graphic();
+    const int covered_width = bitmap ? std::min(w(), bitmap->Width()) : 0;
+    const int covered_height = bitmap ? std::min(h(), bitmap->Height()) : 0;
+    // What the picture does not cover shows the window behind it.
+    if (covered_width < w() || covered_height < h()) {
+      fl_color(window()->color());
+      fl_rectf(x() + covered_width, y(), w() - covered_width, h());
+      fl_rectf(x(), y() + covered_height, covered_width, h() - covered_height);
+    }
+    if (covered_width > 0 && covered_height > 0) {
+      painter_.Paint(bitmap->Surface(), fl_window, fl_gc, x(), y(), covered_width, covered_height);
+    }
+  }
+
+ private:
+  TImage& image_;
+  ImagePainter& painter_;
+};
+
+class WidgetPeer : public ControlPeer {
+ public:
+  explicit WidgetPeer(Fl_Widget& widget) : widget_(widget) {}
+  void SetText(std::string_view text) override { widget_.copy_label(LabelText(text).c_str()); }
+  std::string Text() const override { return widget_.label() ? widget_.label() : ""; }
+  void Invalidate() override { widget_.redraw(); }
+  void Repaint() override {
+    widget_.redraw();
+    Fl::flush();
+    XSync(fl_display, False);
+  }
+
+ protected:
+  Fl_Widget& widget_;
+};
+
+class EditPeer final : public WidgetPeer {
+ public:
+  explicit EditPeer(Fl_Input& input) : WidgetPeer(input), input_(input) {}
+  void SetText(std::string_view text) override {
+    input_.value(text.data(), static_cast<int>(text.size()));
+  }
+  std::string Text() const override { return std::string(input_.value(), input_.size()); }
+
+ private:
+  Fl_Input& input_;
+};
+
+class ImagePeer final : public WidgetPeer {
+ public:
+  explicit ImagePeer(ImageView& view) : WidgetPeer(view), view_(view) {}
+  void SetText(std::string_view) override {}
+  std::string Text() const override { return {}; }
+  // Synchronous: paints straight into the window and waits until the server has drawn it.
+  void Repaint() override {
+    Fl_Window* window = view_.window();
+    if (window == nullptr || !window->shown() || !window->visible()) return;
+    window->make_current();
+    view_.PaintNow();
+    view_.clear_damage();
+    XSync(fl_display, False);
+  }
+
+ private:
+  ImageView& view_;
+};
+
+class FormWindowPeer final : public FormPeer {
+ public:
+  explicit FormWindowPeer(std::unique_ptr<FormWindow> window) : window_(std::move(window)) {}
+  ~FormWindowPeer() override { window_->hide(); }
+  void Show() override { window_->show(); }
+  void Hide() override { window_->hide(); }
+  Fl_Window& Window() { return *window_; }
+
+ private:
+  std::unique_ptr<FormWindow> window_;
+};
+
+void ApplyFont(Fl_Widget& widget, const TFont& font) {
+  const ToolkitFont toolkit_font = FontFor(font);
+  widget.labelfont(toolkit_font.face);
+  widget.labelsize(toolkit_font.size);
+  widget.labelcolor(ToolkitColor(font.color));
+}
+
+std::unique_ptr<ControlPeer> MakeWidget(TControl& control, ImagePainter& painter) {
+  const int x = control.Left();
+  const int y = control.Top();
+  const int w = control.Width();
+  const int h = control.Height();
+  if (auto* image = dynamic_cast<TImage*>(&control)) {
+    return std::make_unique<ImagePeer>(*new ImageView(*image, painter));
+  }
+  if (auto* button = dynamic_cast<TButton*>(&control)) {
+    auto* widget = new PushButton(x, y, w, h);
+    widget->copy_label(LabelText(button->Caption()).c_str());
+    ApplyFont(*widget, button->Font());
+    widget->callback([](Fl_Widget*, void* data) { static_cast<TButton*>(data)->Click(); },
+                     button);
+    return std::make_unique<WidgetPeer>(*widget);
+  }
+  if (auto* edit = dynamic_cast<TEdit*>(&control)) {
+    auto* widget = new Fl_Input(x, y, w, h);
+    const ToolkitFont font = FontFor(edit->Font());
+    widget->textfont(font.face);
+    widget->textsize(font.size);
+    widget->maximum_size(edit->MaxLength());
+    widget->when(FL_WHEN_NEVER);
+    const std::string text = edit->Text();
+    widget->value(text.data(), static_cast<int>(text.size()));
+    return std::make_unique<EditPeer>(*widget);
+  }
+  auto& label_control = dynamic_cast<TStaticText&>(control);
+  auto* widget = new Fl_Box(x, y, w, h);
+  widget->copy_label(
+      LabelText(ControlText(label_control.Caption(), label_control.Font().charset)).c_str());
+  widget->align(FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_INSIDE);
+  ApplyFont(*widget, label_control.Font());
+  return std::make_unique<WidgetPeer>(*widget);
+}
+
+}  // namespace
+
+std::string LabelText(std::string_view text) {
+  std::string label;
+  label.reserve(text.size());
+  for (const char c : text) {
+    if (c == '@' || c == '&') label += c;
+    label += c;
+  }
+  return label;
+}
+
+std::unique_ptr<FormPeer> MakeFormWindow(TForm& form, ImagePainter& painter) {
+  auto window = std::make_unique<FormWindow>(form);
+  // The toolkit's Tab key follows child order, so children go in by Tab order; controls that
+  // take no focus sort first and are never visited.
+  std::vector<TControl*> by_tab_order(form.Controls().begin(), form.Controls().end());
+  std::stable_sort(by_tab_order.begin(), by_tab_order.end(),
+                   [](const TControl* a, const TControl* b) { return a->TabOrder() < b->TabOrder(); });
+  window->begin();
+  for (TControl* control : by_tab_order) control->AttachPeer(MakeWidget(*control, painter));
+  window->end();
+  return std::make_unique<FormWindowPeer>(std::move(window));
+}
+
+Fl_Window* WindowOf(const TForm& form) {
+  auto* peer = dynamic_cast<FormWindowPeer*>(form.Peer());
+  return peer != nullptr ? &peer->Window() : nullptr;
+}
+
+}  // namespace platform::fltk

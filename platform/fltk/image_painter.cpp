@@ -1,0 +1,183 @@
+#include "platform/fltk/image_painter.h"
+
+#include <FL/Fl.H>
+#include <FL/fl_draw.H>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "platform/fltk/x_display.h"
+
+namespace platform::fltk {
+namespace {
+
+// The shift of an 8-bit channel mask, or -1 when the mask is not eight contiguous bits.
+int ChannelShift(unsigned long mask) {
+  if (mask == 0) return -1;
+  const int shift = std::countr_zero(mask);
+  return (mask >> shift) == 0xFF ? shift : -1;
+}
+
+bool HostIsLittleEndian() { return std::endian::native == std::endian::little; }
+
+bool ServerOffersSharedMemory(Display* display) {
+  int major = 0;
+  int minor = 0;
+  Bool pixmaps = False;
+  return XShmQueryVersion(display, &major, &minor, &pixmaps) == True;
+}
+
+}  // namespace
+
+struct ImagePainter::Buffer {
+  Display* display = nullptr;
+  XImage* image = nullptr;
+  XShmSegmentInfo segment{};
+  bool shared = false;
+
+  ~Buffer() {
+    if (image == nullptr) return;
+    if (shared) {
+      XShmDetach(display, &segment);
+      // The server must have let go of the segment before it goes.
+      XSync(display, False);
+      shmdt(segment.shmaddr);
+    } else {
+      std::free(image->data);
+    }
+    image->data = nullptr;
+    XDestroyImage(image);
+  }
+};
+
+ImagePainter::ImagePainter(Display* display, const XVisualInfo& visual)
+    : display_(display), visual_(visual.visual), depth_(visual.depth), path_(Path::kToolkit) {
+  red_shift_ = ChannelShift(visual.red_mask);
+  green_shift_ = ChannelShift(visual.green_mask);
+  blue_shift_ = ChannelShift(visual.blue_mask);
+  const bool direct = visual.c_class == TrueColor && red_shift_ >= 0 && green_shift_ >= 0 &&
+                      blue_shift_ >= 0 && (depth_ == 24 || depth_ == 32) &&
+                      (ImageByteOrder(display) == LSBFirst) == HostIsLittleEndian();
+  if (!direct) return;
+  path_ = ServerOffersSharedMemory(display) ? Path::kSharedMemory : Path::kPutImage;
+}
+
+ImagePainter::~ImagePainter() = default;
+
+void ImagePainter::UpdateLookup(const Dib8& dib) {
+  if (lookup_generation_ == dib.TableGeneration()) return;
+  const ColorTable& table = dib.Table();
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    lookup_[i] = (std::uint32_t{table[i].rgbRed} << red_shift_) |
+                 (std::uint32_t{table[i].rgbGreen} << green_shift_) |
+                 (std::uint32_t{table[i].rgbBlue} << blue_shift_);
+  }
+  lookup_generation_ = dib.TableGeneration();
+}
+
+bool ImagePainter::EnsureBuffer(int width, int height) {
+  if (buffer_ && buffer_->image->width >= width && buffer_->image->height >= height) return true;
+  buffer_.reset();
+  auto buffer = std::make_unique<Buffer>();
+  buffer->display = display_;
+  if (path_ == Path::kSharedMemory) {
+    buffer->image = XShmCreateImage(display_, visual_, depth_, ZPixmap, nullptr, &buffer->segment,
+                                    width, height);
+    if (buffer->image != nullptr && buffer->image->bits_per_pixel == 32) {
+      const std::size_t size = static_cast<std::size_t>(buffer->image->bytes_per_line) * height;
+      buffer->segment.shmid = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
+      if (buffer->segment.shmid >= 0) {
+        buffer->segment.shmaddr = static_cast<char*>(shmat(buffer->segment.shmid, nullptr, 0));
+        buffer->segment.readOnly = False;
+        bool attached = false;
+        if (buffer->segment.shmaddr != reinterpret_cast<char*>(-1)) {
+          XErrorTrap trap(display_);
+          XShmAttach(display_, &buffer->segment);
+          attached = !trap.Failed();
+        }
+        // Marked for removal now, so the segment goes with the last detach whatever happens.
+        shmctl(buffer->segment.shmid, IPC_RMID, nullptr);
+        if (attached) {
+          buffer->image->data = buffer->segment.shmaddr;
+          buffer->shared = true;
+          buffer_ = std::move(buffer);
+          return true;
+        }
+        if (buffer->segment.shmaddr != reinterpret_cast<char*>(-1)) shmdt(buffer->segment.shmaddr);
+      }
+    }
+    if (buffer->image != nullptr) {
+      buffer->image->data = nullptr;
+      XDestroyImage(buffer->image);
+      buffer->image = nullptr;
+    }
+    // A remote server, or one that refuses the segment: ordinary requests from now on.
+    path_ = Path::kPutImage;
+  }
+  buffer->image = XCreateImage(display_, visual_, depth_, ZPixmap, 0, nullptr, width, height, 32, 0);
+  if (buffer->image == nullptr || buffer->image->bits_per_pixel != 32) {
+    if (buffer->image != nullptr) XDestroyImage(buffer->image);
+    buffer->image = nullptr;
+    path_ = Path::kToolkit;
+    return false;
+  }
+  buffer->image->data =
+      static_cast<char*>(std::malloc(static_cast<std::size_t>(buffer->image->bytes_per_line) * height));
+  if (buffer->image->data == nullptr) {
+    XDestroyImage(buffer->image);
+    buffer->image = nullptr;
+    return false;
+  }
+  buffer_ = std::move(buffer);
+  return true;
+}
+
+void ImagePainter::Expand(const Dib8& dib, int width, int height) {
+  XImage* image = buffer_->image;
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* from = dib.Row(y);
+    auto* to = reinterpret_cast<std::uint32_t*>(image->data + static_cast<std::ptrdiff_t>(y) *
+                                                                  image->bytes_per_line);
+    for (int x = 0; x < width; ++x) to[x] = lookup_[from[x]];
+  }
+}
+
+void ImagePainter::Paint(const Dib8& dib, Drawable window, GC gc, int x, int y, int width,
+                         int height) {
+  width = std::min(width, dib.Width());
+  height = std::min(height, dib.Height());
+  if (width <= 0 || height <= 0) return;
+
+  if (path_ != Path::kToolkit && EnsureBuffer(width, height)) {
+    UpdateLookup(dib);
+    Expand(dib, width, height);
+    if (buffer_->shared) {
+      XShmPutImage(display_, window, gc, buffer_->image, 0, 0, x, y, width, height, False);
+    } else {
+      XPutImage(display_, window, gc, buffer_->image, 0, 0, x, y, width, height);
+    }
+    return;
+  }
+
+  // Any other visual: the toolkit converts RGB rows to whatever the screen takes.
+  struct Rows {
+    const Dib8* dib;
+  } rows{&dib};
+  fl_draw_image(
+      [](void* data, int column, int row, int count, uchar* out) {
+        const Dib8& source = *static_cast<Rows*>(data)->dib;
+        const std::uint8_t* indices = source.Row(row) + column;
+        for (int i = 0; i < count; ++i) {
+          const RGBQUAD& entry = source.Table()[indices[i]];
+          out[3 * i] = entry.rgbRed;
+          out[3 * i + 1] = entry.rgbGreen;
+          out[3 * i + 2] = entry.rgbBlue;
+        }
+      },
+      &rows, x, y, width, height, 3);
+}
+
+}  // namespace platform::fltk

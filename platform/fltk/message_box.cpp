@@ -1,0 +1,136 @@
+#include "platform/fltk/message_box.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Window.H>
+#include <FL/fl_draw.H>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/fltk/fonts.h"
+#include "platform/fltk/form_window.h"
+#include "platform/forms/application.h"
+
+namespace platform::fltk {
+namespace {
+
+constexpr int kMargin = 12;
+constexpr int kIconSize = 32;
+constexpr int kButtonWidth = 75;
+constexpr int kButtonHeight = 23;
+constexpr int kMaxTextWidth = 420;
+
+// The error icon: a red disc with a white cross.
+class ErrorIcon final : public Fl_Widget {
+ public:
+  ErrorIcon(int x, int y) : Fl_Widget(x, y, kIconSize, kIconSize) {}
+  void draw() override {
+    fl_color(fl_rgb_color(200, 30, 30));
+    fl_pie(x(), y(), w(), h(), 0, 360);
+    fl_color(FL_WHITE);
+    fl_line_style(FL_SOLID | FL_CAP_ROUND, 4);
+    const int inset = w() / 3;
+    fl_line(x() + inset, y() + inset, x() + w() - inset, y() + h() - inset);
+    fl_line(x() + w() - inset, y() + inset, x() + inset, y() + h() - inset);
+    fl_line_style(0);
+  }
+};
+
+class MessageWindow final : public Fl_Window {
+ public:
+  MessageWindow(int w, int h, std::string copy_text)
+      : Fl_Window(w, h), copy_text_(std::move(copy_text)) {}
+
+  int handle(int event) override {
+    if (event == FL_KEYBOARD || event == FL_SHORTCUT) {
+      const int key = Fl::event_key();
+      if ((Fl::event_state() & FL_CTRL) && (key == 'c' || key == FL_Insert)) {
+        Fl::copy(copy_text_.data(), static_cast<int>(copy_text_.size()), 1);
+        return 1;
+      }
+      if (key == FL_Enter || key == FL_KP_Enter || key == FL_Escape) {
+        hide();
+        return 1;
+      }
+    }
+    return Fl_Window::handle(event);
+  }
+
+ private:
+  std::string copy_text_;
+};
+
+// What Ctrl+C puts on the clipboard: the box as text, as desktop message boxes copy it.
+std::string CopyText(std::string_view caption, std::string_view text) {
+  const std::string rule = "---------------------------\n";
+  return rule + std::string(caption) + "\n" + rule + std::string(text) + "\n" + rule + "OK\n" +
+         rule;
+}
+
+}  // namespace
+
+int RunMessageBox(const TForm* owner, std::string_view text, std::string_view caption,
+                  UINT type) {
+  TFont font;
+  font.name = "MS Sans Serif";
+  font.height = owner != nullptr ? owner->Font().height : -11;
+  const ToolkitFont toolkit_font = FontFor(font);
+  const std::string label = LabelText(text);
+
+  fl_font(toolkit_font.face, toolkit_font.size);
+  int text_width = kMaxTextWidth;
+  int text_height = 0;
+  fl_measure(label.c_str(), text_width, text_height, 0);
+  const bool has_icon = (type & MB_ICONERROR) != 0;
+  const int text_left = kMargin + (has_icon ? kIconSize + kMargin : 0);
+  const int body_height = std::max(text_height, has_icon ? kIconSize : 0);
+  const int width =
+      std::max(text_left + text_width + kMargin, 2 * kMargin + kButtonWidth + 2 * kMargin);
+  const int height = kMargin + body_height + kMargin + kButtonHeight + kMargin;
+
+  MessageWindow box(width, height, CopyText(caption, text));
+  box.copy_label(std::string(caption).c_str());
+  box.color(fl_rgb_color(240, 240, 240));
+  if (has_icon) new ErrorIcon(kMargin, kMargin);
+  auto* message = new Fl_Box(text_left, kMargin, text_width, body_height);
+  message->copy_label(label.c_str());
+  message->labelfont(toolkit_font.face);
+  message->labelsize(toolkit_font.size);
+  message->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
+  auto* ok = new Fl_Button((width - kButtonWidth) / 2, height - kMargin - kButtonHeight,
+                           kButtonWidth, kButtonHeight, "OK");
+  ok->labelfont(toolkit_font.face);
+  ok->labelsize(toolkit_font.size);
+  ok->callback([](Fl_Widget* button, void*) { button->window()->hide(); });
+  box.end();
+
+  // Over the owner, not under the mouse pointer.
+  int owner_x = 0;
+  int owner_y = 0;
+  int owner_w = 0;
+  int owner_h = 0;
+  if (Fl_Window* window = owner != nullptr ? WindowOf(*owner) : nullptr;
+      window != nullptr && window->shown()) {
+    owner_x = window->x();
+    owner_y = window->y();
+    owner_w = window->w();
+    owner_h = window->h();
+  } else if (owner != nullptr) {
+    owner_x = owner->Left();
+    owner_y = owner->Top();
+    owner_w = owner->ClientWidth();
+    owner_h = owner->ClientHeight();
+  } else {
+    Fl::screen_xywh(owner_x, owner_y, owner_w, owner_h, 0);
+  }
+  box.position(owner_x + (owner_w - width) / 2, owner_y + (owner_h - height) / 2);
+  box.set_modal();
+  box.show();
+  ok->take_focus();
+  while (box.shown()) Fl::wait();
+  return IDOK;
+}
+
+}  // namespace platform::fltk
