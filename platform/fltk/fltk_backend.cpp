@@ -12,6 +12,7 @@
 #include "platform/fltk/form_window.h"
 #include "platform/fltk/image_painter.h"
 #include "platform/fltk/message_box.h"
+#include "platform/fltk/paste_guard.h"
 #include "platform/fltk/x_display.h"
 #include "platform/forms/scaling.h"
 #include "platform/system/exception.h"
@@ -58,6 +59,8 @@ void FltkBackend::Open() {
   fl_open_display(display);
   // The toolkit installs its handlers while opening; ours go over them.
   fltk::InstallXErrorHandlers();
+  fltk::InstallPasteGuard();
+  fltk::WatchForDestroyedWindows();
   Fl::visual(FL_RGB);
   // Controls in the desktop's light grey, drawn with the toolkit's flat modern boxes.
   Fl::scheme("gtk+");

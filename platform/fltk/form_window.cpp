@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/fltk/fonts.h"
+#include "platform/fltk/paste_guard.h"
 #include "platform/graphics/color.h"
 
 namespace platform::fltk {
@@ -23,6 +24,8 @@ Fl_Color ToolkitColor(TColor color) {
 
 class FormWindow final : public Fl_Window {
  public:
+  TForm& Form() { return form_; }
+
   explicit FormWindow(TForm& form)
       : Fl_Window(form.Left(), form.Top(), form.ClientWidth(), form.ClientHeight()), form_(form) {
     copy_label(form.Caption().c_str());
@@ -56,6 +59,33 @@ class PushButton final : public Fl_Button {
     }
     return Fl_Button::handle(event);
   }
+};
+
+// An edit field whose pastes go through the paste guard.
+class Field final : public Fl_Input {
+ public:
+  Field(int x, int y, int w, int h, std::size_t max_bytes)
+      : Fl_Input(x, y, w, h), max_bytes_(max_bytes) {}
+  ~Field() override { ForgetPasteTarget(*this); }
+
+  int handle(int event) override {
+    if (IsPasteRequest(event)) ExpectPaste(*this, max_bytes_);
+    return Fl_Input::handle(event);
+  }
+
+ private:
+  // The ways the toolkit's input field asks for a selection: Ctrl+V, Shift+Insert, the middle
+  // button, and a drop.
+  static bool IsPasteRequest(int event) {
+    if (event == FL_DND_RELEASE) return true;
+    if (event == FL_PUSH) return Fl::event_button() == FL_MIDDLE_MOUSE;
+    if (event != FL_KEYBOARD) return false;
+    const int key = Fl::event_key();
+    const int state = Fl::event_state();
+    return ((state & FL_CTRL) && key == 'v') || ((state & FL_SHIFT) && key == FL_Insert);
+  }
+
+  std::size_t max_bytes_;
 };
 
 class ImageView final : public Fl_Widget {
@@ -171,7 +201,8 @@ std::unique_ptr<ControlPeer> MakeWidget(TControl& control, ImagePainter& painter
     return std::make_unique<WidgetPeer>(*widget);
   }
   if (auto* edit = dynamic_cast<TEdit*>(&control)) {
-    auto* widget = new Fl_Input(x, y, w, h);
+    // A character takes at most four bytes; the field itself enforces the character limit.
+    auto* widget = new Field(x, y, w, h, static_cast<std::size_t>(edit->MaxLength()) * 4);
     const ToolkitFont font = FontFor(edit->Font());
     widget->textfont(font.face);
     widget->textsize(font.size);
@@ -214,6 +245,22 @@ std::unique_ptr<FormPeer> MakeFormWindow(TForm& form, ImagePainter& painter) {
   window->end();
   return std::make_unique<FormWindowPeer>(std::move(window));
 }
+
+int OnWindowDestroyed(void* raw, void*) {
+  const XEvent& event = *static_cast<XEvent*>(raw);
+  if (event.type != DestroyNotify) return 0;
+  for (Fl_Window* window = Fl::first_window(); window != nullptr;
+       window = Fl::next_window(window)) {
+    auto* form_window = dynamic_cast<FormWindow*>(window);
+    if (form_window == nullptr || fl_xid(window) != event.xdestroywindow.window) continue;
+    // Another client destroyed the window: as far as the user can tell it was closed.
+    form_window->Form().Close();
+    return 1;
+  }
+  return 0;
+}
+
+void WatchForDestroyedWindows() { Fl::add_system_handler(OnWindowDestroyed, nullptr); }
 
 Fl_Window* WindowOf(const TForm& form) {
   auto* peer = dynamic_cast<FormWindowPeer*>(form.Peer());

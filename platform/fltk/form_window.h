@@ -14,6 +14,9 @@ namespace platform::fltk {
 // the control peers. `painter` draws every image control and must outlive the window.
 std::unique_ptr<FormPeer> MakeFormWindow(TForm& form, ImagePainter& painter);
 
+// Closes a form whose window another client destroyed; once per process.
+void WatchForDestroyedWindows();
+
 // The toolkit window of a realised form, or nullptr.
 Fl_Window* WindowOf(const TForm& form);
 

@@ -1,0 +1,190 @@
+#include "platform/fltk/paste_guard.h"
+
+#include <FL/Fl.H>
+#include <FL/x.H>
+#include <X11/Xatom.h>
+
+#include <string>
+
+namespace platform::fltk {
+namespace {
+
+struct PendingPaste {
+  Fl_Widget* field = nullptr;
+  std::size_t max_bytes = 0;
+  Window window = None;
+  Atom property = None;
+  bool incremental = false;
+  std::string received;
+};
+
+PendingPaste pending;
+
+Atom IncrAtom() {
+  static const Atom incr = XInternAtom(fl_display, "INCR", False);
+  return incr;
+}
+
+// The toolkit first asks which targets the owner offers, then for the text itself; only the
+// text can be large.
+bool IsTextTarget(Atom target) {
+  static const Atom utf8 = XInternAtom(fl_display, "UTF8_STRING", False);
+  static const Atom text = XInternAtom(fl_display, "TEXT", False);
+  static const Atom plain = XInternAtom(fl_display, "text/plain", False);
+  static const Atom plain_utf8 = XInternAtom(fl_display, "text/plain;charset=utf-8", False);
+  return target == utf8 || target == XA_STRING || target == text || target == plain ||
+         target == plain_utf8;
+}
+
+// Reads the whole property in pieces and deletes it, keeping at most what still fits.
+// Returns false when the property is gone or unreadable.
+bool TakeProperty(Window window, Atom property, std::string& into, std::size_t max_bytes,
+                  std::size_t& total) {
+  total = 0;
+  long offset = 0;
+  for (;;) {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    // 64 KiB a request keeps every reply small whatever the owner sent.
+    if (XGetWindowProperty(fl_display, window, property, offset, 16384, False, AnyPropertyType,
+                           &type, &format, &items, &remaining, &data) != Success) {
+      return false;
+    }
+    // Text comes in 8-bit items; anything else is not text and is dropped.
+    const std::size_t bytes = format == 8 ? items : 0;
+    if (data != nullptr) {
+      if (into.size() < max_bytes) {
+        into.append(reinterpret_cast<char*>(data), std::min(bytes, max_bytes - into.size()));
+      }
+      XFree(data);
+    }
+    total += bytes;
+    offset += static_cast<long>(bytes / 4);
+    if (remaining == 0 || bytes == 0 || bytes % 4 != 0) break;
+  }
+  XDeleteProperty(fl_display, window, property);
+  return true;
+}
+
+void Deliver() {
+  Fl_Widget* field = pending.field;
+  std::string text = CleanPastedText(pending.received, pending.max_bytes);
+  pending = PendingPaste{};
+  if (field == nullptr) return;
+  Fl::e_text = text.data();
+  Fl::e_length = static_cast<int>(text.size());
+  field->handle(FL_PASTE);
+  Fl::e_text = nullptr;
+  Fl::e_length = 0;
+}
+
+int OnSystemEvent(void* raw, void*) {
+  if (pending.field == nullptr) return 0;
+  const XEvent& event = *static_cast<XEvent*>(raw);
+
+  if (event.type == SelectionNotify) {
+    // A refused conversion goes to the toolkit, which may ask again for another type.
+    if (event.xselection.property == None || !IsTextTarget(event.xselection.target)) return 0;
+    pending.window = event.xselection.requestor;
+    pending.property = event.xselection.property;
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(fl_display, pending.window, pending.property, 0, 0, False,
+                       AnyPropertyType, &type, &format, &items, &remaining, &data);
+    if (data != nullptr) XFree(data);
+    if (type == IncrAtom()) {
+      // The owner sends the text in chunks, each after we delete the previous one; we must
+      // hear the property change to take them.
+      XWindowAttributes attributes;
+      XGetWindowAttributes(fl_display, pending.window, &attributes);
+      XSelectInput(fl_display, pending.window, attributes.your_event_mask | PropertyChangeMask);
+      pending.incremental = true;
+      XDeleteProperty(fl_display, pending.window, pending.property);
+      XFlush(fl_display);
+      return 1;
+    }
+    std::size_t total = 0;
+    TakeProperty(pending.window, pending.property, pending.received, pending.max_bytes, total);
+    Deliver();
+    return 1;
+  }
+
+  if (event.type == PropertyNotify && pending.incremental &&
+      event.xproperty.window == pending.window && event.xproperty.atom == pending.property &&
+      event.xproperty.state == PropertyNewValue) {
+    std::size_t chunk = 0;
+    if (!TakeProperty(pending.window, pending.property, pending.received, pending.max_bytes,
+                      chunk) ||
+        chunk == 0) {
+      // An empty chunk ends the transfer.
+      Deliver();
+    }
+    XFlush(fl_display);
+    return 1;
+  }
+  return 0;
+}
+
+void AppendReplacement(std::string& out) { out += "\xEF\xBF\xBD"; }
+
+}  // namespace
+
+void InstallPasteGuard() { Fl::add_system_handler(OnSystemEvent, nullptr); }
+
+void ExpectPaste(Fl_Widget& field, std::size_t max_bytes) {
+  pending = PendingPaste{};
+  pending.field = &field;
+  pending.max_bytes = max_bytes;
+}
+
+void ForgetPasteTarget(const Fl_Widget& field) {
+  if (pending.field == &field) pending.field = nullptr;
+}
+
+std::string CleanPastedText(std::string_view text, std::size_t max_bytes) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t length = 0;
+    char32_t min = 0;
+    if (lead < 0x80) {
+      length = 1;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+      min = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      min = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      min = 0x10000;
+    }
+    bool valid = length != 0 && i + length <= text.size();
+    char32_t code = length == 1 ? lead : lead & (0x3F >> (length - 1));
+    for (std::size_t k = 1; valid && k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      valid = (next & 0xC0) == 0x80;
+      code = (code << 6) | (next & 0x3F);
+    }
+    valid = valid && code >= min && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+    const std::size_t width = valid ? length : 3;
+    if (out.size() + width > max_bytes) break;
+    if (valid) {
+      out.append(text.substr(i, length));
+      i += length;
+    } else {
+      AppendReplacement(out);
+      ++i;
+    }
+  }
+  return out;
+}
+
+}  // namespace platform::fltk
