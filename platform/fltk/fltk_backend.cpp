@@ -2,6 +2,7 @@
 
 #include <FL/Fl.H>
 #include <FL/x.H>
+#include <fontconfig/fontconfig.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -22,6 +23,15 @@ namespace {
 
 void SilentWarning(const char*, ...) {}
 
+void ToolkitError(const char* format, ...) {
+  char reason[400];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(reason, sizeof reason, format, args);
+  va_end(args);
+  std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, reason);
+}
+
 void ToolkitFatal(const char* format, ...) {
   char reason[400];
   va_list args;
@@ -29,6 +39,20 @@ void ToolkitFatal(const char* format, ...) {
   std::vsnprintf(reason, sizeof reason, format, args);
   va_end(args);
   fltk::Abandon(reason);
+}
+
+// The toolkit only finds out at its first text that it has no font, and then exits without
+// saying so in a way a user can act on; asking fontconfig first lets us say it plainly.
+bool AnyFontInstalled() {
+  if (FcInit() != FcTrue) return false;
+  FcPattern* pattern = FcPatternCreate();
+  FcObjectSet* objects = FcObjectSetBuild(FC_FILE, nullptr);
+  FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+  const bool any = fonts != nullptr && fonts->nfont > 0;
+  if (fonts != nullptr) FcFontSetDestroy(fonts);
+  FcObjectSetDestroy(objects);
+  FcPatternDestroy(pattern);
+  return any;
 }
 
 }  // namespace
@@ -51,10 +75,13 @@ void FltkBackend::Open() {
     throw Exception("a display is needed to show the window, but DISPLAY \"" + std::string(name) +
                     "\" cannot be reached");
   }
+  if (!AnyFontInstalled()) {
+    throw Exception("no usable font: fontconfig finds none (install fonts-dejavu-core)");
+  }
   // The toolkit would print its own messages and carry on or exit in ways a user cannot act
   // on; ours say what happened in one line.
   Fl::warning = SilentWarning;
-  Fl::error = SilentWarning;
+  Fl::error = ToolkitError;
   Fl::fatal = ToolkitFatal;
   fl_open_display(display);
   // The toolkit installs its handlers while opening; ours go over them.
