@@ -1,0 +1,195 @@
+// The harness checked against a probe window whose behaviour is known, before it judges the
+// real program: a fault here would otherwise read as a fault of the program.
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <future>
+#include <memory>
+#include <set>
+
+#include "tests/e2e/child_process.h"
+#include "tests/e2e/x_server.h"
+#include "tests/e2e/x_session.h"
+
+namespace e2e {
+namespace {
+
+constexpr char kProbe[] = RGB_E2E_PROBE;
+constexpr std::string_view kProbeTitle = "Probe Window";
+constexpr Rect kProbeClientArea{100, 50, 300, 200};
+constexpr Rect kProbeBlock{120, 80, 100, 60};  // root coordinates
+constexpr Rgb kProbeGrey{240, 240, 240};
+
+TEST(XServer, ServersStartedAtOnceEachGetTheirOwnDisplay) {
+  // All threads share one process id, so they all start from the same display number: the
+  // same race that parallel test processes run into.
+  constexpr int kServers = 4;
+  std::vector<std::future<std::unique_ptr<XServer>>> starts;
+  for (int i = 0; i < kServers; ++i) {
+    starts.push_back(std::async(std::launch::async, [] { return std::make_unique<XServer>(); }));
+  }
+  std::vector<std::unique_ptr<XServer>> servers;
+  for (auto& start : starts) servers.push_back(start.get());
+
+  std::set<std::string> names;
+  for (const auto& server : servers) {
+    names.insert(server->DisplayName());
+    XSession session(server->DisplayName());
+    EXPECT_EQ(session.ScreenArea(), (Rect{0, 0, 1280, 1024}));
+  }
+  EXPECT_EQ(names.size(), std::size_t{kServers});
+}
+
+TEST(XServer, HoldsALockFileNamingTheServerUntilStopped) {
+  std::string lock;
+  {
+    XServer server;
+    lock = "/tmp/.X" + server.DisplayName().substr(1) + "-lock";
+    std::ifstream file(lock);
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // Other tools read it as X servers write it: the pid in ten columns and a line break.
+    ASSERT_EQ(text.size(), 11u) << lock;
+    EXPECT_EQ(text.back(), '\n');
+    const pid_t holder = std::stoi(text);
+    EXPECT_NE(holder, getpid());
+    EXPECT_EQ(kill(holder, 0), 0) << "the lock names no running process";
+  }
+  EXPECT_NE(access(lock.c_str(), F_OK), 0) << lock;
+}
+
+TEST(ChildProcess, ReportsExitCodeAndStandardError) {
+  ChildProcess probe({.program = kProbe, .environment = {{"DISPLAY", std::nullopt}}});
+  EXPECT_EQ(probe.WaitForExit(kDeadline), (ExitStatus{.code = 1}));
+  EXPECT_EQ(probe.StandardError(), "probe: no display\n");
+}
+
+TEST(ChildProcess, StopEndsAProcessThatKeepsRunning) {
+  ChildProcess sleeper({.program = "sleep", .arguments = {"600"}});
+  EXPECT_TRUE(sleeper.Running());
+  EXPECT_EQ(sleeper.WaitForExit(milliseconds(50)), std::nullopt);
+  EXPECT_EQ(sleeper.Stop(SIGTERM, kDeadline), (ExitStatus{.signal = SIGTERM}));
+}
+
+class ProbeOnScreen : public ::testing::Test {
+ protected:
+  explicit ProbeOnScreen(ScreenSpec screen = {})
+      : server_(screen), session_(server_.DisplayName()) {}
+
+  std::unique_ptr<ChildProcess> Launch(std::string_view title = kProbeTitle) {
+    return std::make_unique<ChildProcess>(
+        LaunchSpec{.program = kProbe,
+                   .arguments = {std::string(title)},
+                   .environment = {{"DISPLAY", server_.DisplayName()}}});
+  }
+
+  // Starts the probe and waits for its window and the first paint of its white block.
+  Window Show() {
+    probe_ = Launch();
+    const std::optional<Window> window = session_.WaitForWindow(kProbeTitle);
+    if (!window) throw std::runtime_error("no probe window: " + probe_->StandardError());
+    PollUntil(kDeadline, [&] {
+      return !session_.Capture(kProbeBlock).FindPixelNot(kProbeBlock, kWhite).has_value();
+    });
+    return *window;
+  }
+
+  XServer server_;
+  XSession session_;
+  std::unique_ptr<ChildProcess> probe_;
+};
+
+TEST_F(ProbeOnScreen, FindsTheWindowByTitleWithItsClientArea) {
+  const Window window = Show();
+  EXPECT_EQ(session_.ClientArea(window), kProbeClientArea);
+  const WindowTitles titles = session_.Titles(window);
+  EXPECT_EQ(titles.wm_name, kProbeTitle);
+  EXPECT_EQ(titles.net_wm_name, kProbeTitle);
+  EXPECT_TRUE(session_.TopLevelWindows("Probe", Visibility::kAny).empty());
+}
+
+TEST_F(ProbeOnScreen, CountsWindowsOfOneTitle) {
+  Show();
+  auto second = Launch();
+  auto other = Launch("Another Probe");
+  ASSERT_TRUE(session_.WaitForWindow("Another Probe"));
+  EXPECT_TRUE(PollUntil(kDeadline, [&] {
+    return session_.TopLevelWindows(kProbeTitle, Visibility::kViewable).size() == 2;
+  }));
+  EXPECT_EQ(session_.TopLevelWindows("Another Probe", Visibility::kViewable).size(), 1u);
+}
+
+TEST_F(ProbeOnScreen, CaptureShowsThePaintedBlockAndItsSurroundings) {
+  Show();
+  const Rect around{kProbeBlock.x - 1, kProbeBlock.y - 1, kProbeBlock.width + 2,
+                    kProbeBlock.height + 2};
+  const Screenshot shot = session_.Capture(around);
+  EXPECT_EQ(shot.FindPixelNot(kProbeBlock, kWhite), std::nullopt);
+  for (const Point outside : {Point{around.x, around.y}, Point{around.x + around.width - 1, 100},
+                              Point{150, around.y + around.height - 1}}) {
+    EXPECT_EQ(shot.At(outside), kProbeGrey) << outside;
+  }
+  EXPECT_EQ(session_.PixelAt({kProbeClientArea.x, kProbeClientArea.y}), kProbeGrey);
+}
+
+TEST_F(ProbeOnScreen, ClicksLandAtWindowRelativePoints) {
+  const Window window = Show();
+  session_.ClickIn(window, {5, 6});
+  EXPECT_TRUE(PollUntil(
+      kDeadline, [&] { return probe_->StandardError().find("click") != std::string::npos; }));
+  EXPECT_EQ(probe_->StandardError(), "dpi=unset\nclick 5 6\n");
+  session_.ClickIn(window, {20, 30});  // the block's top-left pixel
+  EXPECT_EQ(probe_->WaitForExit(kDeadline), (ExitStatus{.code = 7}));
+}
+
+TEST_F(ProbeOnScreen, TypedTextComesBackThroughTheClipboard) {
+  const Window window = Show();
+  session_.Focus(window);
+  // Mixed case and shifted symbols check the Shift handling of the keyboard map.
+  constexpr std::string_view kText = "Probe Text 42! (a+b)*c=D_e";
+  session_.TypeText(kText);
+  session_.PressKey(XK_Escape);
+  EXPECT_EQ(session_.TextCopiedBy([&] { session_.PressKey(XK_c, {XK_Control_L}); }), kText);
+}
+
+TEST_F(ProbeOnScreen, NothingCopiedLeavesTheClipboardUntouched) {
+  const Window window = Show();
+  session_.Focus(window);
+  EXPECT_EQ(
+      session_.TextCopiedBy([&] { session_.PressKey(XK_c, {XK_Control_L}); }, milliseconds(500)),
+      kClipboardUntouched);
+  // Our own text, asked for through the server, comes back too.
+  session_.OwnClipboard("ours");
+  EXPECT_EQ(session_.ConvertClipboard(), "ours");
+}
+
+TEST_F(ProbeOnScreen, CloseRequestReachesTheWindow) {
+  const Window window = Show();
+  session_.RequestClose(window);
+  EXPECT_EQ(probe_->WaitForExit(kDeadline), (ExitStatus{.code = 0}));
+  EXPECT_TRUE(session_.WaitUntilGone(window));
+}
+
+TEST_F(ProbeOnScreen, ResourcesReachAProgramStartedAfterwards) {
+  session_.SetResources("Xft.dpi:\t144\n");
+  Show();
+  EXPECT_EQ(probe_->StandardError(), "dpi=144\n");
+}
+
+class ProbeOnSixteenBitScreen : public ProbeOnScreen {
+ protected:
+  ProbeOnSixteenBitScreen() : ProbeOnScreen({.width = 640, .height = 480, .depth = 16}) {}
+};
+
+TEST_F(ProbeOnSixteenBitScreen, CaptureReadsWhiteAsWhite) {
+  Show();
+  EXPECT_EQ(session_.ScreenArea(), (Rect{0, 0, 640, 480}));
+  const Screenshot shot = session_.Capture(kProbeClientArea);
+  EXPECT_EQ(shot.FindPixelNot(kProbeBlock, kWhite), std::nullopt);
+  EXPECT_NE(shot.At({kProbeClientArea.x, kProbeClientArea.y}), kWhite);
+}
+
+}  // namespace
+}  // namespace e2e

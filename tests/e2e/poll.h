@@ -1,0 +1,29 @@
+// Waiting on a condition with a deadline: every wait in the end-to-end tests goes through here,
+// so a fault shows as a failed wait rather than a hung test.
+#pragma once
+
+#include <chrono>
+#include <thread>
+
+namespace e2e {
+
+using std::chrono::milliseconds;
+
+// Long enough for a loaded two-core machine running tests in parallel; a healthy run never
+// comes near it.
+inline constexpr milliseconds kDeadline{15000};
+
+// Calls `condition` every few milliseconds until it returns true (result: true) or `limit` has
+// passed (result: false). The condition runs at least once, also after the deadline has passed.
+template <typename Condition>
+bool PollUntil(milliseconds limit, Condition condition) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (true) {
+    const bool past_deadline = std::chrono::steady_clock::now() >= end;
+    if (condition()) return true;
+    if (past_deadline) return false;
+    std::this_thread::sleep_for(milliseconds(5));
+  }
+}
+
+}  // namespace e2e

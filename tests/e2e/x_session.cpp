@@ -1,0 +1,440 @@
+// Sections: error trap; value printing and Screenshot; connection; windows; pixels; input;
+// window manager; clipboard.
+#include "tests/e2e/x_session.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <climits>
+#include <map>
+#include <stdexcept>
+
+namespace e2e {
+namespace {
+
+// Windows of the program come and go while the test looks at them, so a request about a window
+// that has just vanished is normal here; Xlib's default handler would end the test process.
+int last_error_code = 0;
+
+int RecordError(Display*, XErrorEvent* event) {
+  last_error_code = event->error_code;
+  return 0;
+}
+
+class ErrorTrap {
+ public:
+  explicit ErrorTrap(Display* display) : display_(display) {
+    XSync(display_, False);
+    last_error_code = 0;
+  }
+  bool Failed() {
+    XSync(display_, False);
+    return last_error_code != 0;
+  }
+
+ private:
+  Display* display_;
+};
+
+std::optional<std::string> ReadStringProperty(Display* display, Window window, Atom property) {
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0;
+  unsigned long bytes_after = 0;
+  unsigned char* data = nullptr;
+  const int status =
+      XGetWindowProperty(display, window, property, 0, LONG_MAX / 4, False, AnyPropertyType, &type,
+                         &format, &items, &bytes_after, &data);
+  std::optional<std::string> text;
+  if (status == Success && type != None && format == 8) {
+    text.emplace(reinterpret_cast<const char*>(data), items);
+  }
+  if (data != nullptr) XFree(data);
+  return text;
+}
+
+// Scales a channel of `bits` bits to 8 bits, so that all ones stays all ones.
+std::uint8_t ScaleChannel(unsigned long value, int bits) {
+  if (bits >= 8) return static_cast<std::uint8_t>(value >> (bits - 8));
+  const unsigned long maximum = (1ul << bits) - 1;
+  return static_cast<std::uint8_t>((value * 255 + maximum / 2) / maximum);
+}
+
+std::uint8_t Channel(unsigned long pixel, unsigned long mask) {
+  if (mask == 0) return 0;
+  int shift = 0;
+  while (((mask >> shift) & 1) == 0) ++shift;
+  int bits = 0;
+  while (((mask >> (shift + bits)) & 1) != 0) ++bits;
+  return ScaleChannel((pixel & mask) >> shift, bits);
+}
+
+}  // namespace
+
+std::ostream& operator<<(std::ostream& out, const Point& point) {
+  return out << "(" << point.x << ", " << point.y << ")";
+}
+
+std::ostream& operator<<(std::ostream& out, const Rect& rect) {
+  return out << rect.width << " x " << rect.height << " at (" << rect.x << ", " << rect.y << ")";
+}
+
+std::ostream& operator<<(std::ostream& out, const Rgb& colour) {
+  return out << "rgb(" << int{colour.red} << ", " << int{colour.green} << ", " << int{colour.blue}
+             << ")";
+}
+
+Rgb Screenshot::At(Point point) const {
+  if (!area_.Contains(point)) throw std::out_of_range("point outside the screenshot");
+  return pixels_[static_cast<std::size_t>(point.y - area_.y) * area_.width + (point.x - area_.x)];
+}
+
+std::optional<Point> Screenshot::FindPixelNot(Rect rect, Rgb colour) const {
+  const int left = std::max(rect.x, area_.x);
+  const int top = std::max(rect.y, area_.y);
+  const int right = std::min(rect.x + rect.width, area_.x + area_.width);
+  const int bottom = std::min(rect.y + rect.height, area_.y + area_.height);
+  for (int y = top; y < bottom; ++y) {
+    for (int x = left; x < right; ++x) {
+      if (!(At({x, y}) == colour)) return Point{x, y};
+    }
+  }
+  return std::nullopt;
+}
+
+XSession::XSession(const std::string& display_name) {
+  display_ = XOpenDisplay(display_name.c_str());
+  if (display_ == nullptr) throw std::runtime_error("cannot open display " + display_name);
+  XSetErrorHandler(RecordError);
+  int event_base, error_base, major, minor;
+  if (!XTestQueryExtension(display_, &event_base, &error_base, &major, &minor)) {
+    XCloseDisplay(display_);
+    throw std::runtime_error("the X server lacks XTEST");
+  }
+  root_ = DefaultRootWindow(display_);
+  own_window_ = XCreateSimpleWindow(display_, root_, 0, 0, 1, 1, 0, 0, 0);
+  XSelectInput(display_, own_window_, PropertyChangeMask);
+  clipboard_ = XInternAtom(display_, "CLIPBOARD", False);
+  utf8_string_ = XInternAtom(display_, "UTF8_STRING", False);
+  targets_ = XInternAtom(display_, "TARGETS", False);
+  text_ = XInternAtom(display_, "TEXT", False);
+  incr_ = XInternAtom(display_, "INCR", False);
+  transfer_ = XInternAtom(display_, "E2E_TRANSFER", False);
+  net_wm_name_ = XInternAtom(display_, "_NET_WM_NAME", False);
+  wm_protocols_ = XInternAtom(display_, "WM_PROTOCOLS", False);
+  wm_delete_window_ = XInternAtom(display_, "WM_DELETE_WINDOW", False);
+  XSync(display_, False);
+}
+
+XSession::~XSession() {
+  XDestroyWindow(display_, own_window_);
+  XCloseDisplay(display_);
+}
+
+Rect XSession::ScreenArea() const {
+  const int screen = DefaultScreen(display_);
+  return {0, 0, DisplayWidth(display_, screen), DisplayHeight(display_, screen)};
+}
+
+void XSession::SetResources(std::string_view text) {
+  XChangeProperty(display_, root_, XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(text.data()),
+                  static_cast<int>(text.size()));
+  XSync(display_, False);
+}
+
+WindowTitles XSession::Titles(Window window) {
+  ErrorTrap trap(display_);
+  WindowTitles titles{ReadStringProperty(display_, window, XA_WM_NAME),
+                      ReadStringProperty(display_, window, net_wm_name_)};
+  if (trap.Failed()) return {};
+  return titles;
+}
+
+bool XSession::Viewable(Window window) {
+  ErrorTrap trap(display_);
+  XWindowAttributes attributes;
+  const Status status = XGetWindowAttributes(display_, window, &attributes);
+  if (trap.Failed() || status == 0) return false;
+  return attributes.map_state == IsViewable;
+}
+
+std::vector<Window> XSession::TopLevelWindows(std::string_view title, Visibility which) {
+  Window root_return, parent;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  std::vector<Window> found;
+  if (XQueryTree(display_, root_, &root_return, &parent, &children, &count) == 0) return found;
+  for (unsigned int i = 0; i < count; ++i) {
+    const WindowTitles titles = Titles(children[i]);
+    if (titles.wm_name != title && titles.net_wm_name != title) continue;
+    if (which == Visibility::kViewable && !Viewable(children[i])) continue;
+    found.push_back(children[i]);
+  }
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
+std::optional<Window> XSession::WaitForWindow(std::string_view title, milliseconds limit) {
+  std::optional<Window> window;
+  PollUntil(limit, [&] {
+    const std::vector<Window> windows = TopLevelWindows(title, Visibility::kViewable);
+    if (!windows.empty()) window = windows.front();
+    return window.has_value();
+  });
+  return window;
+}
+
+bool XSession::WaitUntilGone(Window window, milliseconds limit) {
+  return PollUntil(limit, [&] { return !Viewable(window); });
+}
+
+std::optional<Rect> XSession::ClientArea(Window window) {
+  ErrorTrap trap(display_);
+  XWindowAttributes attributes;
+  int x = 0, y = 0;
+  Window child;
+  if (XGetWindowAttributes(display_, window, &attributes) == 0 ||
+      !XTranslateCoordinates(display_, window, root_, 0, 0, &x, &y, &child) || trap.Failed()) {
+    return std::nullopt;
+  }
+  return Rect{x, y, attributes.width, attributes.height};
+}
+
+Rgb XSession::ToRgb(unsigned long pixel) {
+  Visual* visual = DefaultVisual(display_, DefaultScreen(display_));
+  if (visual->c_class == TrueColor || visual->c_class == DirectColor) {
+    return {Channel(pixel, visual->red_mask), Channel(pixel, visual->green_mask),
+            Channel(pixel, visual->blue_mask)};
+  }
+  XColor colour{};
+  colour.pixel = pixel;
+  XQueryColor(display_, DefaultColormap(display_, DefaultScreen(display_)), &colour);
+  return {static_cast<std::uint8_t>(colour.red >> 8), static_cast<std::uint8_t>(colour.green >> 8),
+          static_cast<std::uint8_t>(colour.blue >> 8)};
+}
+
+Screenshot XSession::Capture(Rect area) {
+  const Rect screen = ScreenArea();
+  const int left = std::max(area.x, 0);
+  const int top = std::max(area.y, 0);
+  const int right = std::min(area.x + area.width, screen.width);
+  const int bottom = std::min(area.y + area.height, screen.height);
+  const Rect clipped{left, top, std::max(right - left, 0), std::max(bottom - top, 0)};
+  if (clipped.width == 0 || clipped.height == 0) return Screenshot(clipped, {});
+
+  XImage* image = XGetImage(display_, root_, clipped.x, clipped.y, clipped.width, clipped.height,
+                            AllPlanes, ZPixmap);
+  if (image == nullptr) throw std::runtime_error("XGetImage failed");
+  std::vector<Rgb> pixels;
+  pixels.reserve(static_cast<std::size_t>(clipped.width) * clipped.height);
+  std::map<unsigned long, Rgb> known;  // few distinct pixel values on a form; saves round trips
+  for (int y = 0; y < clipped.height; ++y) {
+    for (int x = 0; x < clipped.width; ++x) {
+      const unsigned long pixel = XGetPixel(image, x, y);
+      auto entry = known.find(pixel);
+      if (entry == known.end()) entry = known.emplace(pixel, ToRgb(pixel)).first;
+      pixels.push_back(entry->second);
+    }
+  }
+  XDestroyImage(image);
+  return Screenshot(clipped, std::move(pixels));
+}
+
+Rgb XSession::PixelAt(Point point) { return Capture({point.x, point.y, 1, 1}).At(point); }
+
+void XSession::MovePointer(Point point) {
+  XTestFakeMotionEvent(display_, DefaultScreen(display_), point.x, point.y, CurrentTime);
+  XSync(display_, False);
+}
+
+void XSession::Click(Point point) {
+  MovePointer(point);
+  XTestFakeButtonEvent(display_, Button1, True, CurrentTime);
+  XTestFakeButtonEvent(display_, Button1, False, CurrentTime);
+  XSync(display_, False);
+}
+
+void XSession::ClickIn(Window window, Point client_point) {
+  const std::optional<Rect> client = ClientArea(window);
+  if (!client) throw std::runtime_error("clicking into a window that is gone");
+  Click({client->x + client_point.x, client->y + client_point.y});
+}
+
+void XSession::PressKeyCode(KeyCode key, std::initializer_list<KeySym> held) {
+  std::vector<KeyCode> held_codes;
+  for (KeySym modifier : held) {
+    const KeyCode code = XKeysymToKeycode(display_, modifier);
+    if (code == 0) throw std::runtime_error("no key for a held keysym");
+    held_codes.push_back(code);
+    XTestFakeKeyEvent(display_, code, True, CurrentTime);
+  }
+  XTestFakeKeyEvent(display_, key, True, CurrentTime);
+  XTestFakeKeyEvent(display_, key, False, CurrentTime);
+  for (auto code = held_codes.rbegin(); code != held_codes.rend(); ++code) {
+    XTestFakeKeyEvent(display_, *code, False, CurrentTime);
+  }
+  XSync(display_, False);
+}
+
+void XSession::PressKey(KeySym key, std::initializer_list<KeySym> held) {
+  const KeyCode code = XKeysymToKeycode(display_, key);
+  if (code == 0) throw std::runtime_error(std::string("no key for keysym ") + XKeysymToString(key));
+  PressKeyCode(code, held);
+}
+
+void XSession::TypeText(std::string_view text) {
+  for (const char character : text) {
+    const auto byte = static_cast<unsigned char>(character);
+    if (character != '\n' && (byte < 0x20 || byte > 0x7e)) {
+      throw std::runtime_error("TypeText takes printable ASCII and '\\n' only");
+    }
+    // Printable ASCII keysyms are the characters' own codes.
+    const KeySym key = character == '\n' ? XK_Return : KeySym{byte};
+    const KeyCode code = XKeysymToKeycode(display_, key);
+    if (code == 0) throw std::runtime_error(std::string("no key types '") + character + "'");
+    if (XkbKeycodeToKeysym(display_, code, 0, 0) == key) {
+      PressKeyCode(code, {});
+    } else {
+      PressKeyCode(code, {XK_Shift_L});
+    }
+  }
+}
+
+void XSession::Focus(Window window) {
+  XSetInputFocus(display_, window, RevertToPointerRoot, CurrentTime);
+  XSync(display_, False);
+}
+
+void XSession::RequestClose(Window window) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = wm_protocols_;
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(wm_delete_window_);
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display_, window, False, NoEventMask, &event);
+  XSync(display_, False);
+}
+
+void XSession::PumpEvents() {
+  while (XPending(display_) > 0) {
+    XEvent event;
+    XNextEvent(display_, &event);
+    switch (event.type) {
+      case SelectionRequest:
+        AnswerSelectionRequest(event.xselectionrequest);
+        break;
+      case SelectionClear:
+        if (event.xselectionclear.selection == clipboard_) clipboard_owned_ = false;
+        break;
+      case SelectionNotify:
+        if (event.xselection.requestor == own_window_) selection_notify_ = event.xselection;
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void XSession::AnswerSelectionRequest(const XSelectionRequestEvent& request) {
+  XEvent reply{};
+  reply.xselection.type = SelectionNotify;
+  reply.xselection.requestor = request.requestor;
+  reply.xselection.selection = request.selection;
+  reply.xselection.target = request.target;
+  reply.xselection.time = request.time;
+  reply.xselection.property = None;
+  // Obsolete clients leave the property None; the target is then the property to use.
+  const Atom property = request.property != None ? request.property : request.target;
+  if (request.selection == clipboard_ && clipboard_owned_) {
+    if (request.target == targets_) {
+      const Atom offered[] = {targets_, utf8_string_, XA_STRING, text_};
+      XChangeProperty(display_, request.requestor, property, XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(offered), 4);
+      reply.xselection.property = property;
+    } else if (request.target == utf8_string_ || request.target == XA_STRING ||
+               request.target == text_) {
+      const Atom type = request.target == text_ ? utf8_string_ : request.target;
+      XChangeProperty(display_, request.requestor, property, type, 8, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(clipboard_text_.data()),
+                      static_cast<int>(clipboard_text_.size()));
+      reply.xselection.property = property;
+    }
+  }
+  XSendEvent(display_, request.requestor, False, NoEventMask, &reply);
+  XFlush(display_);
+}
+
+void XSession::OwnClipboard(std::string text) {
+  // Events from an earlier ownership (a SelectionClear on its way) must not count against
+  // the new one.
+  XSync(display_, False);
+  PumpEvents();
+  clipboard_text_ = std::move(text);
+  XSetSelectionOwner(display_, clipboard_, own_window_, CurrentTime);
+  clipboard_owned_ = XGetSelectionOwner(display_, clipboard_) == own_window_;
+  if (!clipboard_owned_) throw std::runtime_error("cannot take the clipboard");
+}
+
+bool XSession::WaitForClipboardTaken(milliseconds limit) {
+  return PollUntil(limit, [this] {
+    PumpEvents();
+    return !clipboard_owned_;
+  });
+}
+
+std::optional<std::string> XSession::ConvertClipboard(milliseconds limit) {
+  PumpEvents();
+  selection_notify_.reset();
+  XDeleteProperty(display_, own_window_, transfer_);
+  XConvertSelection(display_, clipboard_, utf8_string_, transfer_, own_window_, CurrentTime);
+  XFlush(display_);
+  const bool answered = PollUntil(limit, [this] {
+    PumpEvents();
+    return selection_notify_.has_value();
+  });
+  if (!answered || selection_notify_->property == None) return std::nullopt;
+
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0;
+  unsigned long bytes_after = 0;
+  unsigned char* data = nullptr;
+  XGetWindowProperty(display_, own_window_, transfer_, 0, LONG_MAX / 4, True, AnyPropertyType,
+                     &type, &format, &items, &bytes_after, &data);
+  std::optional<std::string> text;
+  if (type == incr_) {
+    if (data != nullptr) XFree(data);
+    throw std::runtime_error("the clipboard owner sent its text in pieces (INCR)");
+  }
+  if (format == 8) text.emplace(reinterpret_cast<const char*>(data), items);
+  if (data != nullptr) XFree(data);
+  return text;
+}
+
+std::string XSession::TextCopiedBy(const std::function<void()>& copy, milliseconds limit) {
+  OwnClipboard(std::string(kClipboardUntouched));
+  copy();
+  if (!WaitForClipboardTaken(limit)) return std::string(kClipboardUntouched);
+  const std::optional<std::string> text = ConvertClipboard();
+  if (!text) throw std::runtime_error("the clipboard owner did not hand over its text");
+  return *text;
+}
+
+std::string XSession::ReadField(Window window, Point client_point, milliseconds limit) {
+  return TextCopiedBy(
+      [&] {
+        ClickIn(window, client_point);
+        PressKey(XK_a, {XK_Control_L});
+        PressKey(XK_c, {XK_Control_L});
+      },
+      limit);
+}
+
+}  // namespace e2e
