@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# Builds the Debian package with CPack into a scratch folder and checks it without installing
+# it on this machine: its control fields and dependencies, the owners, modes and places of its
+# files, the files themselves once extracted with dpkg-deb -x, and that the extracted program
+# opens its window on a private X server, with the window class its launcher entry names,
+# and ends cleanly on a close request.
+# Usage: check_package.sh BUILD_DIR SOURCE_DIR VERSION APP_ID SEND_CLOSE_REQUEST
+set -euo pipefail
+build_dir=$1 source_dir=$2 version=$3 app_id=$4 send_close_request=$5
+here=$(dirname "$0")
+source "$here/common.sh"
+source "$source_dir/scripts/lib/x_server.sh"
+
+for tool in cpack dpkg-deb dpkg-shlibdeps dpkg-parsechangelog readelf desktop-file-validate \
+  appstreamcli xprop; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed" >&2; exit 1; }
+done
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/rgb-test-package.XXXXXX")
+program_pid=
+cleanup() {
+  [[ -n "$program_pid" ]] && kill "$program_pid" 2>/dev/null
+  stop_private_x_server
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+cpack -G DEB --config "$build_dir/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1 || {
+  cat "$scratch/cpack.log" >&2
+  echo "FAIL: cpack could not build the package" >&2
+  exit 1
+}
+debs=("$scratch"/out/*.deb)
+if [[ ${#debs[@]} -ne 1 || ! -f "${debs[0]}" ]]; then
+  echo "FAIL: expected one .deb from cpack, found: ${debs[*]}" >&2
+  exit 1
+fi
+deb=${debs[0]}
+[[ "$(basename "$deb")" == "rgb-test_${version}_$(dpkg --print-architecture).deb" ]] ||
+  fail "package file name $(basename "$deb") is not rgb-test_${version}_ARCH.deb"
+
+# Control fields.
+field() { dpkg-deb -f "$deb" "$1"; }
+[[ "$(field Package)" == rgb-test ]] || fail "Package is '$(field Package)'"
+[[ "$(field Version)" == "$version" ]] || fail "Version is '$(field Version)', expected $version"
+[[ "$(field Architecture)" == "$(dpkg --print-architecture)" ]] ||
+  fail "Architecture is '$(field Architecture)'"
+[[ "$(field Maintainer)" =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] ||
+  fail "Maintainer '$(field Maintainer)' is not 'Name <address>'"
+[[ -n "$(field Section)" ]] || fail "no Section"
+# The libraries come from dpkg-shlibdeps; finding them proves it ran on the real program.
+# The fonts are loaded by name at run time, so only the package's own list can name them.
+depends=$(field Depends)
+for package in libc6 libfltk1.3 libx11-6 libstdc++6 fonts-dejavu-core fonts-dejavu-extra; do
+  tr ',' '\n' <<<"$depends" | awk '{print $1}' | grep -qxF "$package" ||
+    fail "Depends lacks $package: $depends"
+done
+# The long description: Debian shows it in 80 columns.
+while IFS= read -r line; do
+  ((${#line} <= 80)) || fail "description line longer than 80 characters: $line"
+done < <(field Description)
+
+# The file list: everything under /usr (not /usr/local), owned by root, with the modes a
+# package should ship whatever the umask of whoever built it.
+dpkg-deb -c "$deb" >"$scratch/contents"
+while read -r mode owner _ _ _ path _; do
+  [[ "$owner" == root/root ]] || fail "$path is owned by $owner"
+  [[ "$path" == ./usr/* && "$path" != ./usr/local/* ]] || fail "$path is outside /usr"
+  case "$mode" in
+    d*) expected=drwxr-xr-x ;;
+    *) [[ "$path" == ./usr/bin/* ]] && expected=-rwxr-xr-x || expected=-rw-r--r-- ;;
+  esac
+  [[ "$mode" == "$expected" ]] || fail "$path has mode $mode, expected $expected"
+done <"$scratch/contents"
+
+# The extracted files.
+root=$scratch/root
+dpkg-deb -x "$deb" "$root"
+program=$root/usr/bin/rgb-test
+[[ -x "$program" ]] || fail "no executable at /usr/bin/rgb-test"
+# A packaged program carries no symbol table or debugging sections (CPACK_STRIP_FILES).
+if readelf -S "$program" | grep -Eq '\.(symtab|debug_info)'; then
+  fail "/usr/bin/rgb-test is not stripped"
+fi
+check_desktop_files "$root" /usr "$app_id" "$version"
+check_debian_docs "$root/usr/share/doc/rgb-test" "$version" "$source_dir/LICENSE"
+if ((failures > 0)); then finish; fi
+
+# The extracted program on a private X server.
+start_private_x_server "$scratch/xvfb.log"
+DISPLAY=$X_DISPLAY "$program" </dev/null >"$scratch/program.log" 2>&1 &
+program_pid=$!
+window=$(wait_for_window "Red-Green-Blue Test" 30 "$program_pid") || {
+  cat "$scratch/program.log" >&2
+  fail "the extracted program did not open its window"
+  finish
+}
+# Desktops tie the window to its launcher entry and icon through StartupWMClass.
+wm_class=$(DISPLAY=$X_DISPLAY xprop -id "$window" WM_CLASS)
+startup_class=$(desktop_value "$root/usr/share/applications/$app_id.desktop" StartupWMClass)
+[[ "$wm_class" == *"\"$startup_class\""* ]] ||
+  fail "the window's $wm_class does not contain StartupWMClass=$startup_class"
+DISPLAY=$X_DISPLAY xprop -id "$window" WM_PROTOCOLS | grep -q WM_DELETE_WINDOW ||
+  fail "the window does not take WM_DELETE_WINDOW close requests"
+
+DISPLAY=$X_DISPLAY "$send_close_request" "$window"
+deadline=$((SECONDS + 20))
+while kill -0 "$program_pid" 2>/dev/null && ((SECONDS < deadline)); do sleep 0.1; done
+if kill -0 "$program_pid" 2>/dev/null; then
+  fail "the program still runs after a close request"
+else
+  status=0
+  wait "$program_pid" || status=$?
+  program_pid=
+  ((status == 0)) || { cat "$scratch/program.log" >&2; fail "the program exited with status $status"; }
+fi
+finish
