@@ -1,0 +1,285 @@
+// The real program on a private X server, used as a person would: looking at the screen,
+// clicking, typing, closing the window, and reading fields out through the clipboard.
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "tests/e2e/child_process.h"
+#include "tests/e2e/x_server.h"
+#include "tests/e2e/x_session.h"
+
+namespace e2e {
+namespace {
+
+constexpr char kProgram[] = RGB_E2E_PROGRAM;
+constexpr char kTableFaultProgram[] = RGB_E2E_TABLE_FAULT_PROGRAM;
+constexpr std::string_view kTitle = "Red-Green-Blue Test";
+constexpr Rgb kFormGrey{240, 240, 240};
+
+// The window's layout at 96 dpi, client coordinates.
+constexpr Rect kImage{128, 8, 569, 329};
+constexpr Rect kCanvasPixelsButton{8, 16, 113, 33};
+constexpr Rect kExitButton{8, 288, 113, 33};
+
+struct Field {
+  const char* name;
+  Rect area;
+};
+constexpr Field kEditTimeCanvas{"EditTimeCanvas", {8, 80, 73, 21}};
+constexpr Field kEditCanvasMs{"EditCanvasMs", {8, 112, 49, 21}};
+constexpr Field kEditTimeMatrix{"EditTimeMatrix", {8, 224, 73, 21}};
+constexpr Field kEditMatrixMS{"EditMatrixMS", {8, 256, 49, 21}};
+constexpr Field kFields[] = {kEditTimeCanvas, kEditCanvasMs, kEditTimeMatrix, kEditMatrixMS};
+
+// Layout values scale with the screen density as the platform rounds them (to nearest).
+int Scaled(int value, int dpi) { return static_cast<int>(std::lround(value * dpi / 96.0)); }
+
+Rect Scaled(Rect rect, int dpi) {
+  return {Scaled(rect.x, dpi), Scaled(rect.y, dpi), Scaled(rect.width, dpi),
+          Scaled(rect.height, dpi)};
+}
+
+Point Centre(Rect rect) { return {rect.x + rect.width / 2, rect.y + rect.height / 2}; }
+
+Rect Offset(Rect rect, const Rect& client) {
+  return {client.x + rect.x, client.y + rect.y, rect.width, rect.height};
+}
+
+// The one-pixel frames around `rect`, side by side.
+std::vector<Rect> RingAround(Rect rect) {
+  return {{rect.x - 1, rect.y - 1, rect.width + 2, 1},
+          {rect.x - 1, rect.y + rect.height, rect.width + 2, 1},
+          {rect.x - 1, rect.y, 1, rect.height},
+          {rect.x + rect.width, rect.y, 1, rect.height}};
+}
+
+class ProgramOnScreen : public ::testing::Test {
+ protected:
+  ProgramOnScreen() : session_(server_.DisplayName()) {}
+
+  void Launch(const char* program = kProgram) {
+    program_ = std::make_unique<ChildProcess>(
+        LaunchSpec{.program = program, .environment = {{"DISPLAY", server_.DisplayName()}}});
+  }
+
+  // The main window once it is viewable and its image, `image` in client coordinates, has
+  // been painted white; throws when that does not happen within the deadline.
+  Window ShowMainWindow(Rect image = kImage) {
+    const std::optional<Window> window = session_.WaitForWindow(kTitle);
+    if (!window) throw std::runtime_error("no main window; stderr: " + program_->StandardError());
+    std::optional<Rgb> odd;
+    const bool painted = PollUntil(kDeadline, [&] {
+      const std::optional<Rect> client = session_.ClientArea(*window);
+      if (!client) return false;
+      const Rect on_screen = Offset(image, *client);
+      const Screenshot shot = session_.Capture(on_screen);
+      const std::optional<Point> point = shot.FindPixelNot(on_screen, kWhite);
+      if (point) odd = shot.At(*point);
+      return !point.has_value();
+    });
+    if (!painted) {
+      std::ostringstream message;
+      message << "the image " << image << " never showed all white";
+      if (odd) message << ", e.g. " << *odd;
+      throw std::runtime_error(message.str());
+    }
+    return *window;
+  }
+
+  Rect Client(Window window) {
+    const std::optional<Rect> client = session_.ClientArea(window);
+    if (!client) throw std::runtime_error("the window is gone");
+    return *client;
+  }
+
+  XServer server_;
+  XSession session_;
+  std::unique_ptr<ChildProcess> program_;
+};
+
+struct DensityCase {
+  const char* name;
+  std::optional<int> xft_dpi;  // std::nullopt: the resource is not set at all
+  int layout_dpi;              // the density the layout should be scaled to
+  Rect image;                  // where the image is expected, client coordinates
+};
+
+constexpr DensityCase kDensityCases[] = {
+    {"NoDensitySet", std::nullopt, 96, {128, 8, 569, 329}},
+    {"Dpi144", 144, 144, {192, 12, 854, 494}},
+};
+
+void PrintTo(const DensityCase& density, std::ostream* out) { *out << density.name; }
+
+class ProgramAtDensity : public ProgramOnScreen,
+                         public ::testing::WithParamInterface<DensityCase> {};
+
+TEST_P(ProgramAtDensity, OpensTitledWithWhiteImageOnGreyFormAndZeroFields) {
+  const DensityCase& density = GetParam();
+  ASSERT_EQ(Scaled(kImage, density.layout_dpi), density.image);
+  if (density.xft_dpi) {
+    session_.SetResources("Xft.dpi:\t" + std::to_string(*density.xft_dpi) + "\n");
+  }
+  Launch();
+  const Window window = ShowMainWindow(density.image);
+
+  const WindowTitles titles = session_.Titles(window);
+  EXPECT_EQ(titles.wm_name, kTitle);
+  EXPECT_EQ(titles.net_wm_name, kTitle);
+
+  const Rect client = Client(window);
+  const Rect image = Offset(density.image, client);
+  const Screenshot shot =
+      session_.Capture({image.x - 1, image.y - 1, image.width + 2, image.height + 2});
+  EXPECT_EQ(shot.FindPixelNot(image, kWhite), std::nullopt) << "image " << image;
+  // The image is exactly this big: the form shows right outside it on all four sides.
+  for (const Rect& side : RingAround(image)) {
+    const std::optional<Point> odd = shot.FindPixelNot(side, kFormGrey);
+    EXPECT_EQ(odd, std::nullopt) << "around the image, " << side << ": "
+                                 << (odd ? shot.At(*odd) : kFormGrey);
+  }
+
+  for (const Field& field : kFields) {
+    SCOPED_TRACE(field.name);
+    EXPECT_EQ(session_.ReadField(window, Centre(Scaled(field.area, density.layout_dpi))), "0");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Densities, ProgramAtDensity, ::testing::ValuesIn(kDensityCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ProgramOnScreen, TabVisitsTheControlsInOrder) {
+  Launch();
+  const Window window = ShowMainWindow();
+  session_.Focus(window);
+  // A marker is typed at every stop, starting at the initial focus (Exit). A field reached by
+  // Tab selects its text, so the marker replaces it; buttons take no text at all.
+  session_.TypeText("stop0");
+  for (int stop = 1; stop <= 6; ++stop) {
+    session_.PressKey(XK_Tab);
+    session_.TypeText("stop" + std::to_string(stop));
+  }
+  const std::pair<Field, std::string> kExpected[] = {{kEditTimeCanvas, "stop3"},
+                                                     {kEditTimeMatrix, "stop4"},
+                                                     {kEditCanvasMs, "stop5"},
+                                                     {kEditMatrixMS, "stop6"}};
+  for (const auto& [field, marker] : kExpected) {
+    SCOPED_TRACE(field.name);
+    EXPECT_EQ(session_.ReadField(window, Centre(field.area)), marker);
+  }
+}
+
+TEST_F(ProgramOnScreen, TabWrapsAroundAtBothEnds) {
+  Launch();
+  const Window window = ShowMainWindow();
+  session_.Focus(window);
+  // Backwards from Exit, the first stop in the order, is the last one.
+  session_.PressKey(XK_Tab, {XK_Shift_L});
+  session_.TypeText("back");
+  EXPECT_EQ(session_.ReadField(window, Centre(kEditMatrixMS.area)), "back");
+  // Forwards from the last one (focused again by the click of the read) is Exit: Space
+  // presses it.
+  session_.PressKey(XK_Tab);
+  session_.PressKey(XK_space);
+  EXPECT_EQ(program_->WaitForExit(kDeadline), (ExitStatus{.code = 0}));
+}
+
+struct EndingCase {
+  const char* name;
+  std::function<void(XSession&, Window)> act;
+};
+
+const EndingCase kEndingCases[] = {
+    {"ClickOnExit",
+     [](XSession& session, Window window) { session.ClickIn(window, Centre(kExitButton)); }},
+    {"CloseRequest", [](XSession& session, Window window) { session.RequestClose(window); }},
+    // Exit has the focus when the window opens.
+    {"SpaceOnExit",
+     [](XSession& session, Window window) {
+       session.Focus(window);
+       session.PressKey(XK_space);
+     }},
+};
+
+void PrintTo(const EndingCase& ending, std::ostream* out) { *out << ending.name; }
+
+class ProgramEnding : public ProgramOnScreen, public ::testing::WithParamInterface<EndingCase> {};
+
+TEST_P(ProgramEnding, EndsAtOnceWithExitCodeZero) {
+  Launch();
+  const Window window = ShowMainWindow();
+  GetParam().act(session_, window);
+  EXPECT_EQ(program_->WaitForExit(kDeadline), (ExitStatus{.code = 0}));
+  EXPECT_TRUE(session_.TopLevelWindows(kTitle, Visibility::kAny).empty());
+  EXPECT_EQ(program_->StandardError(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ProgramEnding, ::testing::ValuesIn(kEndingCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ProgramOnScreen, EscapeLeavesTheWindowOpen) {
+  Launch();
+  const Window window = ShowMainWindow();
+  session_.Focus(window);
+  session_.PressKey(XK_Escape);
+  // Reading a field is a round trip through the program's loop, so the Escape before it has
+  // been handled by the time the text comes back.
+  EXPECT_EQ(session_.ReadField(window, Centre(kEditTimeCanvas.area)), "0");
+  EXPECT_TRUE(program_->Running());
+  EXPECT_TRUE(session_.Viewable(window));
+
+  session_.RequestClose(window);
+  EXPECT_EQ(program_->WaitForExit(kDeadline), (ExitStatus{.code = 0}));
+}
+
+TEST_F(ProgramOnScreen, FailedColourTableWriteShowsOneErrorBoxThenTheWindow) {
+  // The box is titled with the application's title: the executable's name.
+  constexpr std::string_view kBoxTitle = "rgb-test-table-fault";
+  constexpr std::string_view kBoxText =
+      "---------------------------\n"
+      "rgb-test-table-fault\n"
+      "---------------------------\n"
+      "Win32 Error.  Code: 6.\n"
+      "The handle is invalid.\n"
+      "---------------------------\n"
+      "OK\n"
+      "---------------------------\n";
+  Launch(kTableFaultProgram);
+  const std::optional<Window> box = session_.WaitForWindow(kBoxTitle);
+  ASSERT_TRUE(box) << "no error box; stderr: " << program_->StandardError();
+  EXPECT_EQ(session_.TopLevelWindows(kBoxTitle, Visibility::kViewable).size(), 1u);
+
+  session_.Focus(*box);
+  EXPECT_EQ(session_.TextCopiedBy([&] { session_.PressKey(XK_c, {XK_Control_L}); }), kBoxText);
+
+  session_.PressKey(XK_Return);
+  EXPECT_TRUE(session_.WaitUntilGone(*box));
+  // The default table of a new 8-bit bitmap shows index 255 as white too.
+  const Window window = ShowMainWindow();
+  // A field read is a round trip through the loop: a second box would have shown by now.
+  EXPECT_EQ(session_.ReadField(window, Centre(kEditTimeCanvas.area)), "0");
+  EXPECT_TRUE(session_.TopLevelWindows(kBoxTitle, Visibility::kViewable).empty());
+  EXPECT_TRUE(program_->Running());
+}
+
+TEST(ProgramWithoutDisplay, SaysSoInOneLineAndExitsWithOne) {
+  ChildProcess program({.program = kProgram, .environment = {{"DISPLAY", std::nullopt}}});
+  EXPECT_EQ(program.WaitForExit(kDeadline), (ExitStatus{.code = 1}));
+  std::string text = program.StandardError();
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(text.back(), '\n');
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
+  EXPECT_NE(text.find("display"), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,12 @@
+// Linked only into rgb-test-table-fault: from before main, every colour-table write fails with
+// ERROR_INVALID_HANDLE, so the end-to-end tests can watch the program report it.
+#include "platform/raster/fault_injection.h"
+
+namespace {
+
+const bool table_write_fault_set = [] {
+  platform::testing::SetColorTableWriteFault(platform::ERROR_INVALID_HANDLE);
+  return true;
+}();
+
+}  // namespace
