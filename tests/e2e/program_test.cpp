@@ -217,7 +217,9 @@ TEST_P(ProgramEnding, EndsAtOnceWithExitCodeZero) {
   const Window window = ShowMainWindow();
   GetParam().act(session_, window);
   EXPECT_EQ(program_->WaitForExit(kDeadline), (ExitStatus{.code = 0}));
-  EXPECT_TRUE(session_.TopLevelWindows(kTitle, Visibility::kAny).empty());
+  // The server drops the windows of a client that has gone once it notices, not at once.
+  EXPECT_TRUE(PollUntil(
+      kDeadline, [&] { return session_.TopLevelWindows(kTitle, Visibility::kAny).empty(); }));
   EXPECT_EQ(program_->StandardError(), "");
 }
 
