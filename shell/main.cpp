@@ -2,9 +2,11 @@
 // reach the toolkit.
 #include "platform/fltk/fltk_backend.h"
 #include "platform/forms/application.h"
+#include "platform/text/format_settings.h"
 #include "shell/test_window.h"
 
 int main() {
+  platform::InitializeFormatSettings();
   platform::FltkBackend backend;
   platform::TApplication application(backend);
   platform::Application->Initialize();

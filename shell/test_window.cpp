@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "bench/fill_benchmarks.h"
 #include "bench/indexed_image.h"
 #include "platform/forms/application.h"
 
@@ -79,9 +80,12 @@ TForm1::TForm1() : TForm(kLayout) {
 
 void TForm1::InitImage(platform::TObject*) { bench::InitIndexedImage(*Image1); }
 
-// The benchmarks arrive with the timed fills.
-void TForm1::PointFillingOfCanvas(platform::TObject*) {}
+void TForm1::PointFillingOfCanvas(platform::TObject*) {
+  bench::PointFillingOfCanvas(*Image1, *EditTimeCanvas, *EditCanvasMs);
+}
 
-void TForm1::FillingOfScanLines(platform::TObject*) {}
+void TForm1::FillingOfScanLines(platform::TObject*) {
+  bench::FillingOfScanLines(*Image1, *EditTimeMatrix, *EditMatrixMS);
+}
 
 void TForm1::Finish(platform::TObject*) { platform::Application->Terminate(); }
