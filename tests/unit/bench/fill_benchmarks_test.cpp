@@ -1,3 +1,7 @@
+// The two timed fills, headless. Sections: a recording peer and the Bench fixture (an image
+// with its two fields and a scripted clock); the scan-line fill; the per-pixel fill; what both
+// share (readings around the repaints, the control's size, the default table); the test
+// window's buttons.
 #include "bench/fill_benchmarks.h"
 
 #include <gtest/gtest.h>
