@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shell functions to run the program on a private X server; sourced by scripts/screenshots and
 # tests/package. Needs Xvfb (xvfb), xdpyinfo (x11-utils) and xdotool.
 # Waits are on conditions with a deadline; the short sleeps only pace the polling.
@@ -48,8 +49,10 @@ stop_private_x_server() {
 # SECONDS for it; fails when none shows up in time or PID (the program) has ended.
 # Usage: wait_for_window TITLE SECONDS PID
 wait_for_window() {
-  local title=$1 deadline=$((SECONDS + $2)) pid=$3 id
-  local pattern="^$(sed 's/[][\.*^$+?(){}|]/\\&/g' <<<"$title")\$"
+  local title=$1 deadline=$((SECONDS + $2)) pid=$3 id pattern
+  # xdotool matches names as regular expressions: escape the title's special characters.
+  # shellcheck disable=SC2001  # one sed is clearer than a loop of substitutions
+  pattern="^$(sed 's/[][\.*^$+?(){}|]/\\&/g' <<<"$title")\$"
   while ((SECONDS < deadline)); do
     id=$(DISPLAY=$X_DISPLAY xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -n 1)
     if [[ -n "$id" ]]; then

@@ -6,14 +6,14 @@
 set -euo pipefail
 build_dir=$1 source_dir=$2 version=$3 app_id=$4
 here=$(dirname "$0")
+# shellcheck source=tests/package/common.sh
 source "$here/common.sh"
+trap 'rm -rf "$scratch"' EXIT
 
 for tool in desktop-file-validate appstreamcli dpkg-parsechangelog; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed" >&2; exit 1; }
 done
 
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/rgb-test-install.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
 prefix=/opt/rgb-test
 DESTDIR=$scratch/root cmake --install "$build_dir" --prefix "$prefix" >"$scratch/install.log"
 root=$scratch/root

@@ -8,22 +8,22 @@
 set -euo pipefail
 build_dir=$1 source_dir=$2 version=$3 app_id=$4 send_close_request=$5
 here=$(dirname "$0")
+# shellcheck source=tests/package/common.sh
 source "$here/common.sh"
+# shellcheck source=scripts/lib/x_server.sh
 source "$source_dir/scripts/lib/x_server.sh"
+program_pid=
+cleanup() {
+  if [[ -n "$program_pid" ]]; then kill "$program_pid" 2>/dev/null || true; fi
+  stop_private_x_server
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
 
 for tool in cpack dpkg-deb dpkg-shlibdeps dpkg-parsechangelog readelf desktop-file-validate \
   appstreamcli xprop; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed" >&2; exit 1; }
 done
-
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/rgb-test-package.XXXXXX")
-program_pid=
-cleanup() {
-  [[ -n "$program_pid" ]] && kill "$program_pid" 2>/dev/null
-  stop_private_x_server
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
 
 cpack -G DEB --config "$build_dir/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1 || {
   cat "$scratch/cpack.log" >&2

@@ -1,6 +1,9 @@
+# shellcheck shell=bash
 # Checks shared by check_install.sh and check_package.sh. Each check reports what is wrong and
 # counts a failure, so one run lists every problem; `finish` turns the count into the exit code.
+# Sourcing makes `scratch`, a temporary folder that the caller removes when it exits.
 failures=0
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/rgb-test-check.XXXXXX")
 
 fail() {
   echo "FAIL: $*" >&2
