@@ -50,7 +50,7 @@ stop_private_x_server() {
 # Usage: wait_for_window TITLE SECONDS PID
 wait_for_window() {
   local title=$1 deadline=$((SECONDS + $2)) pid=$3 id pattern
-  # xdotool matches names as regular expressions: escape the title's special characters.
+  # xdotool matches names as regular expressions: escape the title's metacharacters.
   # shellcheck disable=SC2001  # one sed is clearer than a loop of substitutions
   pattern="^$(sed 's/[][\.*^$+?(){}|]/\\&/g' <<<"$title")\$"
   while ((SECONDS < deadline)); do
