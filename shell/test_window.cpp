@@ -34,10 +34,11 @@ constexpr std::array kControls = {
     ControlLayout{"StaticText3", ControlClass::TStaticText, 64, 112, 17, 17, "ms", 8},
     ControlLayout{"EditMatrixMS", ControlClass::TEdit, 8, 256, 49, 21, "0", 9},
     ControlLayout{"StaticText4", ControlClass::TStaticText, 64, 256, 17, 17, "ms", 10},
-    // 0xD3 is the copyright sign in the symbol character set.
+    // 0xD3 is the copyright sign in the symbol character set. The notice opens with a space: the
+    // sign is wider in the installed faces than the six pixels between the two labels.
     ControlLayout{"StaticText25", ControlClass::TStaticText, 39, 327, 11, 15, "\xD3", 11,
                   &kSymbolFont},
-    ControlLayout{"StaticText26", ControlClass::TStaticText, 45, 327, 74, 15, "2026 RGB Test", 12,
+    ControlLayout{"StaticText26", ControlClass::TStaticText, 45, 327, 74, 15, " 2026 RGB Test", 12,
                   &kSmallFont},
 };
 

@@ -88,6 +88,20 @@ class Field final : public Fl_Input {
   std::size_t max_bytes_;
 };
 
+// Static text starts at the control's own left edge, as desktop labels do; the toolkit's box
+// labels keep a 3-pixel margin, which pushes text into the next control once the layout is
+// scaled.
+class StaticLabel final : public Fl_Widget {
+ public:
+  StaticLabel(int x, int y, int w, int h) : Fl_Widget(x, y, w, h) { box(FL_NO_BOX); }
+
+  void draw() override {
+    fl_font(labelfont(), labelsize());
+    fl_color(labelcolor());
+    fl_draw(label(), x(), y(), w(), h(), FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_INSIDE);
+  }
+};
+
 class ImageView final : public Fl_Widget {
  public:
   ImageView(TImage& image, ImagePainter& painter)
@@ -213,10 +227,9 @@ std::unique_ptr<ControlPeer> MakeWidget(TControl& control, ImagePainter& painter
     return std::make_unique<EditPeer>(*widget);
   }
   auto& label_control = dynamic_cast<TStaticText&>(control);
-  auto* widget = new Fl_Box(x, y, w, h);
+  auto* widget = new StaticLabel(x, y, w, h);
   widget->copy_label(
       LabelText(ControlText(label_control.Caption(), label_control.Font().charset)).c_str());
-  widget->align(FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_INSIDE);
   ApplyFont(*widget, label_control.Font());
   return std::make_unique<WidgetPeer>(*widget);
 }
