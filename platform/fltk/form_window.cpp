@@ -93,9 +93,11 @@ class Field final : public Fl_Input {
 // scaled.
 class StaticLabel final : public Fl_Widget {
  public:
-  StaticLabel(int x, int y, int w, int h) : Fl_Widget(x, y, w, h) { box(FL_NO_BOX); }
+  // A flat box in the window's colour, so a changed caption leaves nothing of the old one.
+  StaticLabel(int x, int y, int w, int h) : Fl_Widget(x, y, w, h) { box(FL_FLAT_BOX); }
 
   void draw() override {
+    draw_box();
     fl_font(labelfont(), labelsize());
     fl_color(labelcolor());
     fl_draw(label(), x(), y(), w(), h(), FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_INSIDE);
@@ -228,6 +230,7 @@ std::unique_ptr<ControlPeer> MakeWidget(TControl& control, ImagePainter& painter
   }
   auto& label_control = dynamic_cast<TStaticText&>(control);
   auto* widget = new StaticLabel(x, y, w, h);
+  widget->color(ToolkitColor(clBtnFace));
   widget->copy_label(
       LabelText(ControlText(label_control.Caption(), label_control.Font().charset)).c_str());
   ApplyFont(*widget, label_control.Font());
