@@ -30,6 +30,10 @@ void TImage::Repaint() {
 }
 
 void TImage::PictureChanged(TPicture&) noexcept {
+  // Without a peer nothing is on screen yet and its first paint shows the picture as it is
+  // then. Marking the image invalid here would swallow the first change after the window is
+  // made, since only a paint clears the mark.
+  if (Peer() == nullptr) return;
   // One invalidation per painted state: the per-pixel path reports every pixel.
   if (invalid_) return;
   invalid_ = true;
