@@ -1,0 +1,239 @@
+#include "platform/forms/form.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+#include "platform/forms/application.h"
+#include "platform/forms/null_backend.h"
+#include "platform/system/exception.h"
+
+namespace platform {
+namespace {
+
+constexpr std::array kProbeControls = {
+    ControlLayout{"Image1", ControlClass::TImage, 100, 8, 40, 30},
+    ControlLayout{"Button1", ControlClass::TButton, 8, 8, 80, 25, "Go", 0, nullptr, "Run"},
+    ControlLayout{"Edit1", ControlClass::TEdit, 8, 40, 60, 21, "0", 1},
+    ControlLayout{"Label1", ControlClass::TStaticText, 8, 70, 30, 17, "ms", 2},
+};
+
+constexpr FormLayout ProbeLayout(std::span<const ControlLayout> controls,
+                                 std::string_view on_create = "Prepare") {
+  return FormLayout{.name = "Probe",
+                    .caption = "Probe",
+                    .left = 10,
+                    .top = 10,
+                    .width = 200,
+                    .height = 150,
+                    .font = {"MS Sans Serif", -11},
+                    .pixels_per_inch = 96,
+                    .text_height = 13,
+                    .on_create = on_create,
+                    .controls = controls};
+}
+
+constexpr FormLayout kProbeLayout = ProbeLayout(kProbeControls);
+
+// One control of each class, and handlers whose work each test sets.
+class ProbeForm : public TForm {
+ public:
+  explicit ProbeForm(const FormLayout& layout = kProbeLayout) : TForm(layout) {
+    BindField("Image1", image);
+    BindField("Button1", button);
+    BindField("Edit1", edit);
+    BindField("Label1", label);
+    BindHandler("Run", &ProbeForm::Run);
+    BindHandler("Prepare", &ProbeForm::Prepare);
+  }
+
+  void Run(TObject* sender) {
+    ++runs;
+    last_sender = sender;
+    if (on_run) on_run();
+  }
+  // Gives the image a picture during creation, as a program's creation handler does.
+  void Prepare(TObject*) {
+    TBitmap* bitmap = image->Picture()->Bitmap();
+    bitmap->SetWidth(image->Width());
+    bitmap->SetHeight(image->Height());
+  }
+
+  TImage* image = nullptr;
+  TButton* button = nullptr;
+  TEdit* edit = nullptr;
+  TStaticText* label = nullptr;
+  std::function<void()> on_run;
+  int runs = 0;
+  TObject* last_sender = nullptr;
+};
+
+TEST(TForm, LoadingALayoutWithAnUnknownNameFailsNamingIt) {
+  static constexpr std::array kUnknownHandler = {
+      ControlLayout{"Button1", ControlClass::TButton, 8, 8, 80, 25, "Go", 0, nullptr, "Vanish"}};
+  static constexpr std::array kUnknownField = {
+      ControlLayout{"Ghost", ControlClass::TEdit, 8, 40, 60, 21, "0", 1}};
+  static constexpr std::array kWrongClass = {
+      ControlLayout{"Edit1", ControlClass::TButton, 8, 40, 60, 21, "0", 1}};
+  static constexpr std::array kClickOnALabel = {
+      ControlLayout{"Label1", ControlClass::TStaticText, 8, 70, 30, 17, "ms", 2, nullptr, "Run"}};
+  static constexpr FormLayout kUnknownHandlerLayout = ProbeLayout(kUnknownHandler, "");
+  static constexpr FormLayout kUnknownFieldLayout = ProbeLayout(kUnknownField, "");
+  static constexpr FormLayout kWrongClassLayout = ProbeLayout(kWrongClass, "");
+  static constexpr FormLayout kClickOnALabelLayout = ProbeLayout(kClickOnALabel, "");
+  static constexpr FormLayout kUnknownCreateLayout = ProbeLayout({}, "Missing");
+
+  struct Case {
+    const FormLayout* layout;
+    std::string_view named[2];
+  };
+  const Case kCases[] = {
+      {&kUnknownHandlerLayout, {"Vanish", "Button1"}},
+      {&kUnknownFieldLayout, {"Ghost", "Ghost"}},
+      {&kWrongClassLayout, {"Edit1", "Edit1"}},
+      {&kClickOnALabelLayout, {"Label1", "OnClick"}},
+      {&kUnknownCreateLayout, {"Missing", "OnCreate"}},
+  };
+  NullBackend backend;
+  TApplication app(backend);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.named[0]);
+    ProbeForm form(*c.layout);
+    try {
+      form.Create(app, 96);
+      ADD_FAILURE() << "the layout loaded";
+    } catch (const EReadError& error) {
+      for (const std::string_view name : c.named) {
+        EXPECT_NE(error.Message().find(name), std::string::npos) << error.Message();
+      }
+    }
+    EXPECT_EQ(form.Peer(), nullptr) << "no window is made for a broken layout";
+  }
+  EXPECT_TRUE(backend.Messages().empty()) << "a broken layout is not an event-handler error";
+}
+
+TEST(TForm, LoadsControlsInLayoutOrderAndFindsThemByName) {
+  NullBackend backend;
+  TApplication app(backend);
+  ProbeForm* form = nullptr;
+  app.CreateForm(form);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(app.MainForm(), form);
+
+  ASSERT_EQ(form->Controls().size(), kProbeControls.size());
+  for (std::size_t i = 0; i < kProbeControls.size(); ++i) {
+    EXPECT_EQ(form->Controls()[i]->Name(), kProbeControls[i].name);
+    EXPECT_EQ(form->FindControl(kProbeControls[i].name), form->Controls()[i]);
+  }
+  EXPECT_EQ(form->FindControl("Image2"), nullptr);
+  EXPECT_EQ(form->image, form->FindControl("Image1"));
+  EXPECT_TRUE(static_cast<bool>(form->button->OnClick));
+}
+
+TEST(TForm, ClientAreaHoldsEveryControl) {
+  // The edit field reaches past the design's client area (192 x 123 inside the frame).
+  static constexpr std::array kOverhanging = {
+      ControlLayout{"Edit1", ControlClass::TEdit, 150, 100, 60, 30, "0", 1}};
+  static constexpr FormLayout kLayout = ProbeLayout(kOverhanging, "");
+  NullBackend backend;
+  TApplication app(backend);
+  for (const int pixels_per_inch : {96, 144}) {
+    SCOPED_TRACE(pixels_per_inch);
+    ProbeForm form(kLayout);
+    form.Create(app, pixels_per_inch);
+    EXPECT_GE(form.ClientWidth(), form.edit->Left() + form.edit->Width());
+    EXPECT_GE(form.ClientHeight(), form.edit->Top() + form.edit->Height());
+  }
+}
+
+TEST(TButton, ClickRunsTheHandlerWithTheButtonAsSender) {
+  NullBackend backend;
+  TApplication app(backend);
+  ProbeForm* form = nullptr;
+  app.CreateForm(form);
+
+  form->button->Click();
+
+  EXPECT_EQ(form->runs, 1);
+  EXPECT_EQ(form->last_sender, form->button);
+  EXPECT_TRUE(backend.Messages().empty());
+}
+
+TEST(TButton, AnExceptionFromTheHandlerIsShownOnceAndGoesNoFurther) {
+  struct Case {
+    const char* what;
+    std::function<void()> raise;
+    std::string_view shown;
+  };
+  const Case kCases[] = {
+      {"class library error", [] { throw EInvalidOperation("Out of paper"); }, "Out of paper."},
+      {"OS error", [] { throw EWin32Error(ERROR_INVALID_HANDLE); },
+       "Win32 Error.  Code: 6.\nThe handle is invalid."},
+      {"standard exception", [] { throw std::runtime_error("disk full!"); }, "disk full!"},
+      {"anything else", [] { throw 42; }, "Unknown exception."},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    NullBackend backend;
+    TApplication app(backend);
+    ProbeForm* form = nullptr;
+    app.CreateForm(form);
+    form->on_run = c.raise;
+
+    form->button->Click();
+
+    EXPECT_EQ(form->runs, 1);
+    ASSERT_EQ(backend.Messages().size(), 1u);
+    const NullBackend::ShownMessage& shown = backend.Messages()[0];
+    EXPECT_EQ(shown.text, c.shown);
+    EXPECT_EQ(shown.caption, app.Title());
+    EXPECT_EQ(shown.type & MB_ICONERROR, MB_ICONERROR);
+    EXPECT_EQ(shown.owner, form);
+
+    // The application carries on: the next click runs and shows its own error.
+    form->button->Click();
+    EXPECT_EQ(form->runs, 2);
+    EXPECT_EQ(backend.Messages().size(), 2u);
+  }
+}
+
+TEST(TImage, InvalidatesItsPeerOncePerPaintedState) {
+  NullBackend backend;
+  TApplication app(backend);
+  ProbeForm* form = nullptr;
+  app.CreateForm(form);
+  ASSERT_NE(form->image->Peer(), nullptr);
+  TCanvas* canvas = form->image->Canvas();
+  const int invalidations = backend.Invalidations();
+
+  for (int x = 0; x < 10; ++x) canvas->SetPixels(x, 0, clRed);
+  EXPECT_EQ(backend.Invalidations(), invalidations + 1);
+  EXPECT_TRUE(form->image->Invalid());
+
+  form->image->Repaint();
+  EXPECT_EQ(backend.Repaints(), 1);
+  EXPECT_FALSE(form->image->Invalid());
+
+  for (int x = 0; x < 10; ++x) canvas->SetPixels(x, 1, clBlue);
+  EXPECT_EQ(backend.Invalidations(), invalidations + 2);
+}
+
+TEST(TImage, CanvasNeedsABitmap) {
+  static constexpr std::array kImageOnly = {
+      ControlLayout{"Image1", ControlClass::TImage, 100, 8, 40, 30}};
+  static constexpr FormLayout kLayout = ProbeLayout(kImageOnly, "");
+  NullBackend backend;
+  TApplication app(backend);
+  ProbeForm form(kLayout);
+  form.Create(app, 96);
+
+  EXPECT_THROW(form.image->Canvas(), EInvalidOperation);
+  form.image->Picture()->Bitmap();
+  EXPECT_NE(form.image->Canvas(), nullptr);
+}
+
+}  // namespace
+}  // namespace platform

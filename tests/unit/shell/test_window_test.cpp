@@ -1,0 +1,275 @@
+#include "shell/test_window.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bench/color_table.h"
+#include "platform/forms/application.h"
+#include "platform/forms/null_backend.h"
+#include "platform/raster/fault_injection.h"
+#include "platform/raster/halftone.h"
+
+namespace {
+
+using platform::ControlClass;
+using platform::NullBackend;
+using platform::TApplication;
+
+// The test window as designed, in creation order: positions and sizes at 96 pixels per inch.
+struct DesignedControl {
+  std::string_view name;
+  ControlClass control_class;
+  int left;
+  int top;
+  int width;
+  int height;
+  std::string_view text;  // empty: not checked here
+  int tab_order;
+};
+constexpr DesignedControl kDesign[] = {
+    {"Image1", ControlClass::TImage, 128, 8, 569, 329, "", -1},
+    {"Button6", ControlClass::TButton, 8, 288, 113, 33, "Exit", 0},
+    {"Button9", ControlClass::TButton, 8, 16, 113, 33, "Canvas.Pixels", 1},
+    {"Button3", ControlClass::TButton, 8, 160, 113, 33, "Scan Lines", 2},
+    {"EditTimeCanvas", ControlClass::TEdit, 8, 80, 73, 21, "0", 3},
+    {"StaticText1", ControlClass::TStaticText, 8, 56, 23, 17, "time", 4},
+    {"StaticText2", ControlClass::TStaticText, 8, 200, 23, 17, "time", 5},
+    {"EditTimeMatrix", ControlClass::TEdit, 8, 224, 73, 21, "0", 6},
+    {"EditCanvasMs", ControlClass::TEdit, 8, 112, 49, 21, "0", 7},
+    {"StaticText3", ControlClass::TStaticText, 64, 112, 17, 17, "ms", 8},
+    {"EditMatrixMS", ControlClass::TEdit, 8, 256, 49, 21, "0", 9},
+    {"StaticText4", ControlClass::TStaticText, 64, 256, 17, 17, "ms", 10},
+    {"StaticText25", ControlClass::TStaticText, 39, 327, 11, 15, "", 11},
+    {"StaticText26", ControlClass::TStaticText, 45, 327, 74, 15, "", 12},
+};
+
+ControlClass ClassOf(const platform::TControl& control) {
+  if (dynamic_cast<const platform::TImage*>(&control)) return ControlClass::TImage;
+  if (dynamic_cast<const platform::TButton*>(&control)) return ControlClass::TButton;
+  if (dynamic_cast<const platform::TEdit*>(&control)) return ControlClass::TEdit;
+  return ControlClass::TStaticText;
+}
+
+std::string TextOf(const platform::TControl& control) {
+  if (auto* button = dynamic_cast<const platform::TButton*>(&control)) return button->Caption();
+  if (auto* edit = dynamic_cast<const platform::TEdit*>(&control)) return edit->Text();
+  if (auto* label = dynamic_cast<const platform::TStaticText*>(&control)) return label->Caption();
+  return "";
+}
+
+platform::ColorTable BenchmarkTable() {
+  platform::ColorTable table;
+  bench::BuildColorTable(table);
+  return table;
+}
+
+bool AllPixelsAre(platform::TBitmap& bitmap, std::uint8_t index) {
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    const std::uint8_t* row = bitmap.ScanLine(y);
+    if (!std::all_of(row, row + bitmap.Width(), [index](std::uint8_t b) { return b == index; })) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Builds Form1 headless, as the program's start does, on a screen of the given density.
+class TestWindow : public ::testing::Test {
+ protected:
+  void Create(int pixels_per_inch = 96) {
+    backend_ = std::make_unique<NullBackend>(pixels_per_inch);
+    app_ = std::make_unique<TApplication>(*backend_);
+    app_->Initialize();
+    app_->CreateForm(Form1);
+    ASSERT_NE(Form1, nullptr);
+  }
+
+  void TearDown() override {
+    platform::testing::SetColorTableWriteFault(std::nullopt);
+    app_.reset();
+    Form1 = nullptr;
+    platform::ClearQuitMessage();
+  }
+
+  const std::vector<NullBackend::ShownMessage>& Messages() const { return backend_->Messages(); }
+
+  std::unique_ptr<NullBackend> backend_;
+  std::unique_ptr<TApplication> app_;
+};
+
+TEST_F(TestWindow, ControlsMatchTheDesignAt96PixelsPerInch) {
+  Create();
+  EXPECT_EQ(Form1->Caption(), "Red-Green-Blue Test");
+  EXPECT_EQ(Form1->Left(), 168);
+  EXPECT_EQ(Form1->Top(), 45);
+  EXPECT_EQ(Form1->Font().name, "MS Sans Serif");
+  EXPECT_EQ(Form1->Font().height, -11);
+  EXPECT_EQ(app_->MainForm(), Form1);
+
+  ASSERT_EQ(Form1->Controls().size(), std::size(kDesign));
+  for (std::size_t i = 0; i < std::size(kDesign); ++i) {
+    const DesignedControl& design = kDesign[i];
+    const platform::TControl& control = *Form1->Controls()[i];
+    SCOPED_TRACE(design.name);
+    EXPECT_EQ(control.Name(), design.name) << "creation order";
+    EXPECT_EQ(ClassOf(control), design.control_class);
+    EXPECT_EQ(control.Left(), design.left);
+    EXPECT_EQ(control.Top(), design.top);
+    EXPECT_EQ(control.Width(), design.width);
+    EXPECT_EQ(control.Height(), design.height);
+    EXPECT_EQ(control.TabOrder(), design.tab_order);
+    if (!design.text.empty()) {
+      EXPECT_EQ(TextOf(control), design.text);
+    }
+    EXPECT_NE(control.Peer(), nullptr);
+  }
+
+  // Every member is bound to the control of its name.
+  EXPECT_EQ(Form1->Image1, Form1->FindControl("Image1"));
+  EXPECT_EQ(Form1->Button6, Form1->FindControl("Button6"));
+  EXPECT_EQ(Form1->Button9, Form1->FindControl("Button9"));
+  EXPECT_EQ(Form1->Button3, Form1->FindControl("Button3"));
+  EXPECT_EQ(Form1->EditTimeCanvas, Form1->FindControl("EditTimeCanvas"));
+  EXPECT_EQ(Form1->EditCanvasMs, Form1->FindControl("EditCanvasMs"));
+  EXPECT_EQ(Form1->EditTimeMatrix, Form1->FindControl("EditTimeMatrix"));
+  EXPECT_EQ(Form1->EditMatrixMS, Form1->FindControl("EditMatrixMS"));
+  EXPECT_EQ(Form1->StaticText1, Form1->FindControl("StaticText1"));
+  EXPECT_EQ(Form1->StaticText2, Form1->FindControl("StaticText2"));
+  EXPECT_EQ(Form1->StaticText3, Form1->FindControl("StaticText3"));
+  EXPECT_EQ(Form1->StaticText4, Form1->FindControl("StaticText4"));
+  EXPECT_EQ(Form1->StaticText25, Form1->FindControl("StaticText25"));
+  EXPECT_EQ(Form1->StaticText26, Form1->FindControl("StaticText26"));
+
+  // The author notice: one symbol character, and a short line in the small face.
+  EXPECT_EQ(Form1->StaticText25->Caption().size(), 1u);
+  EXPECT_EQ(Form1->StaticText25->Font().charset, platform::TFontCharset::SYMBOL_CHARSET);
+  EXPECT_EQ(Form1->StaticText25->Font().height, -9);
+  EXPECT_FALSE(Form1->StaticText26->Caption().empty());
+  EXPECT_EQ(Form1->StaticText26->Font().name, "Small Fonts");
+  EXPECT_EQ(Form1->StaticText26->Font().charset, platform::TFontCharset::EASTEUROPE_CHARSET);
+}
+
+TEST_F(TestWindow, TabKeyVisitsTheButtonsThenTheEditFields) {
+  Create();
+  std::vector<const platform::TControl*> stops;
+  for (const platform::TControl* control : Form1->Controls()) {
+    if (control->TabStop()) stops.push_back(control);
+  }
+  std::stable_sort(stops.begin(), stops.end(),
+                   [](const auto* a, const auto* b) { return a->TabOrder() < b->TabOrder(); });
+  std::vector<std::string> names;
+  for (const platform::TControl* control : stops) names.push_back(control->Name());
+
+  EXPECT_EQ(names, (std::vector<std::string>{"Button6", "Button9", "Button3", "EditTimeCanvas",
+                                             "EditTimeMatrix", "EditCanvasMs", "EditMatrixMS"}));
+}
+
+TEST_F(TestWindow, ImageStartsWithAWhite8BitBitmapCarryingTheBenchmarkTable) {
+  Create();
+  platform::TBitmap* bitmap = Form1->Image1->Picture()->Graphic();
+  ASSERT_NE(bitmap, nullptr);
+  EXPECT_EQ(bitmap->Width(), 569);
+  EXPECT_EQ(bitmap->Height(), 329);
+  EXPECT_EQ(bitmap->PixelFormat(), platform::TPixelFormat::pf8bit);
+
+  platform::ColorTable read{};
+  ASSERT_EQ(platform::GetDIBColorTable(bitmap->Canvas()->Handle(), 0, 256, read.data()), 256u);
+  const platform::ColorTable expected = BenchmarkTable();
+  for (int i = 0; i < 256; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(read[i], expected[i]);
+  }
+  EXPECT_TRUE(AllPixelsAre(*bitmap, bench::kWhiteIndex));
+  EXPECT_EQ(Form1->Image1->Canvas()->Pixels(568, 328), platform::clWhite);
+  EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(TestWindow, LayoutAndImageScaleWithTheScreenDensity) {
+  Create(144);
+  EXPECT_EQ(Form1->PixelsPerInch(), 144);
+  platform::TImage* image = Form1->Image1;
+  EXPECT_EQ(image->Left(), 192);
+  EXPECT_EQ(image->Top(), 12);
+  EXPECT_EQ(image->Width(), 854);   // 853.5 rounded away from zero
+  EXPECT_EQ(image->Height(), 494);  // 493.5
+  EXPECT_EQ(Form1->Button9->Width(), 170);
+  EXPECT_EQ(Form1->Font().height, -17);
+
+  platform::TBitmap* bitmap = image->Picture()->Graphic();
+  ASSERT_NE(bitmap, nullptr);
+  EXPECT_EQ(bitmap->Width(), 854);
+  EXPECT_EQ(bitmap->Height(), 494);
+  EXPECT_TRUE(AllPixelsAre(*bitmap, bench::kWhiteIndex));
+
+  for (const platform::TControl* control : Form1->Controls()) {
+    SCOPED_TRACE(control->Name());
+    EXPECT_LE(control->Left() + control->Width(), Form1->ClientWidth());
+    EXPECT_LE(control->Top() + control->Height(), Form1->ClientHeight());
+  }
+  EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(TestWindow, AFailedTableWriteIsShownOnceAndTheWindowStillOpens) {
+  struct Case {
+    platform::DWORD code;
+    std::string_view shown;
+  };
+  constexpr Case kCases[] = {
+      {platform::ERROR_INVALID_HANDLE, "Win32 Error.  Code: 6.\nThe handle is invalid."},
+      {0, "A Win32 API function failed."},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.code);
+    platform::testing::SetColorTableWriteFault(c.code);
+    Create();
+    platform::testing::SetColorTableWriteFault(std::nullopt);
+
+    ASSERT_EQ(Messages().size(), 1u);
+    const NullBackend::ShownMessage& shown = Messages()[0];
+    EXPECT_EQ(shown.text, c.shown);
+    EXPECT_EQ(shown.caption, app_->Title());
+    EXPECT_EQ(shown.type & platform::MB_ICONERROR, platform::MB_ICONERROR);
+    EXPECT_EQ(shown.owner, Form1);
+
+    EXPECT_NE(Form1->Peer(), nullptr) << "the window is made all the same";
+    EXPECT_EQ(Form1->Controls().size(), std::size(kDesign));
+    platform::TBitmap* bitmap = Form1->Image1->Picture()->Graphic();
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(bitmap->Width(), 569);
+    EXPECT_EQ(bitmap->Height(), 329);
+    EXPECT_EQ(bitmap->Surface().Table(), platform::HalftoneColorTable());
+    EXPECT_TRUE(AllPixelsAre(*bitmap, bench::kWhiteIndex));
+    EXPECT_EQ(Form1->Image1->Canvas()->Pixels(0, 0), platform::clWhite);
+
+    TearDown();
+  }
+}
+
+TEST_F(TestWindow, ExitEndsTheProgram) {
+  Create();
+  platform::ClearQuitMessage();
+
+  Form1->Button6->Click();
+
+  EXPECT_TRUE(platform::QuitMessagePosted());
+  EXPECT_EQ(platform::QuitExitCode(), 0);
+  EXPECT_TRUE(app_->Terminated());
+  EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(TestWindow, ChangesAfterOpeningInvalidateTheImage) {
+  Create();
+  const int invalidations = backend_->Invalidations();
+
+  Form1->Image1->Canvas()->SetPixels(0, 0, platform::clRed);
+  Form1->Image1->Canvas()->SetPixels(1, 0, platform::clRed);
+
+  EXPECT_EQ(backend_->Invalidations(), invalidations + 1);
+}
+
+}  // namespace
