@@ -7,6 +7,7 @@
 #include "platform/forms/form.h"
 #include "platform/system/clock.h"
 #include "platform/text/format_settings.h"
+#include "tests/unit/support/owner_form.h"
 
 namespace bench {
 namespace {
@@ -14,17 +15,7 @@ namespace {
 using platform::TDateTime;
 using platform::TFormatSettings;
 
-constexpr platform::FormLayout kOwnerLayout{.name = "Owner",
-                                            .caption = "Owner",
-                                            .left = 0,
-                                            .top = 0,
-                                            .width = 100,
-                                            .height = 100,
-                                            .font = {"MS Sans Serif", -11},
-                                            .pixels_per_inch = 96,
-                                            .text_height = 13,
-                                            .on_create = "",
-                                            .controls = {}};
+using test_support::kOwnerLayout;
 
 // A clock reading as the clock takes it.
 TDateTime Reading(int hours, int minutes, int seconds, int milliseconds) {

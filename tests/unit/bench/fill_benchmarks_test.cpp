@@ -24,6 +24,7 @@
 #include "platform/system/exception.h"
 #include "platform/text/format_settings.h"
 #include "shell/test_window.h"
+#include "tests/unit/support/owner_form.h"
 
 namespace bench {
 namespace {
@@ -31,17 +32,7 @@ namespace {
 using platform::ColorTable;
 using platform::TDateTime;
 
-constexpr platform::FormLayout kOwnerLayout{.name = "Owner",
-                                            .caption = "Owner",
-                                            .left = 0,
-                                            .top = 0,
-                                            .width = 100,
-                                            .height = 100,
-                                            .font = {"MS Sans Serif", -11},
-                                            .pixels_per_inch = 96,
-                                            .text_height = 13,
-                                            .on_create = "",
-                                            .controls = {}};
+using test_support::kOwnerLayout;
 
 constexpr std::uint8_t kPadding = 0x5A;  // what the tests leave in the bytes past each row
 

@@ -9,23 +9,14 @@
 #include "platform/raster/fault_injection.h"
 #include "platform/raster/halftone.h"
 #include "platform/system/exception.h"
+#include "tests/unit/support/owner_form.h"
 
 namespace bench {
 namespace {
 
 using platform::TPixelFormat;
 
-constexpr platform::FormLayout kOwnerLayout{.name = "Owner",
-                                            .caption = "Owner",
-                                            .left = 0,
-                                            .top = 0,
-                                            .width = 100,
-                                            .height = 100,
-                                            .font = {"MS Sans Serif", -11},
-                                            .pixels_per_inch = 96,
-                                            .text_height = 13,
-                                            .on_create = "",
-                                            .controls = {}};
+using test_support::kOwnerLayout;
 
 // Resets the table-write fault however the test ends.
 struct ColorTableWriteFault {
