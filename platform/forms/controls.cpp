@@ -18,10 +18,8 @@ TImage::TImage(TForm& owner, std::string name) : TControl(owner, std::move(name)
   picture_.SetObserver(this);
 }
 
-TCanvas* TImage::Canvas() {
-  TBitmap* bitmap = picture_.Graphic();
-  if (bitmap == nullptr) throw EInvalidOperation("Can only modify an image if it contains a bitmap");
-  return bitmap->Canvas();
+void TImage::ThrowNoBitmap() {
+  throw EInvalidOperation("Can only modify an image if it contains a bitmap");
 }
 
 void TImage::Repaint() {

@@ -70,7 +70,12 @@ class TImage final : public TControl, private PictureObserver {
 
   TPicture* Picture() noexcept { return &picture_; }
   // The canvas of the held bitmap. Throws EInvalidOperation when the picture holds none.
-  TCanvas* Canvas();
+  // Inline: the per-pixel fill asks for it at every pixel.
+  TCanvas* Canvas() {
+    TBitmap* bitmap = picture_.Graphic();
+    if (bitmap == nullptr) ThrowNoBitmap();
+    return bitmap->Canvas();
+  }
 
   // Paints the control now (synchronous); the pixels are on screen when it returns.
   void Repaint();
@@ -79,6 +84,7 @@ class TImage final : public TControl, private PictureObserver {
 
  private:
   void PictureChanged(TPicture& picture) noexcept override;
+  [[noreturn]] static void ThrowNoBitmap();
 
   TPicture picture_;
   bool invalid_ = false;

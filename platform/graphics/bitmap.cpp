@@ -35,11 +35,9 @@ std::unique_ptr<Dib8> NewSurface(int width, int height, const ColorTable& table)
 
 TCanvas::~TCanvas() { FreeHandle(); }
 
-HDC TCanvas::Handle() {
-  if (handle_ == HDC{}) {
-    handle_ = CreateMemoryDC(&owner_.Surface());
-    if (handle_ == HDC{}) RaiseLastWin32Error();
-  }
+HDC TCanvas::MakeHandle() {
+  handle_ = CreateMemoryDC(&owner_.Surface());
+  if (handle_ == HDC{}) RaiseLastWin32Error();
   return handle_;
 }
 
@@ -47,11 +45,6 @@ void TCanvas::FreeHandle() noexcept {
   if (handle_ == HDC{}) return;
   DeleteDC(handle_);
   handle_ = HDC{};
-}
-
-void TCanvas::SetPixels(int x, int y, TColor color) {
-  platform::SetPixel(Handle(), x, y, ColorToRGB(color));
-  owner_.Changed();
 }
 
 TColor TCanvas::Pixels(int x, int y) {

@@ -31,10 +31,11 @@ class TCanvas {
 
   // The device context on the bitmap, made on first use. It stays valid until the bitmap's
   // pixels are replaced (resizing, clearing); after that the old handle is refused.
-  HDC Handle();
+  HDC Handle() { return handle_ != HDC{} ? handle_ : MakeHandle(); }
 
   // Sets pixel (x, y) to the table entry nearest to `color` and reports the change. A pixel
-  // outside the bitmap is left alone (the change is still reported).
+  // outside the bitmap is left alone (the change is still reported). Inline, with the calls
+  // beneath it: the per-pixel fill makes one call per pixel.
   void SetPixels(int x, int y, TColor color);
   TColor Pixels(int x, int y);
 
@@ -46,6 +47,7 @@ class TCanvas {
  private:
   friend class TBitmap;
   explicit TCanvas(TBitmap& owner) : owner_(owner) {}
+  HDC MakeHandle();
   void FreeHandle() noexcept;
 
   TBitmap& owner_;
@@ -136,6 +138,11 @@ class TPicture {
 
 inline void TBitmap::Changed() noexcept {
   if (holder_ != nullptr) holder_->Changed();
+}
+
+inline void TCanvas::SetPixels(int x, int y, TColor color) {
+  platform::SetPixel(Handle(), x, y, ColorToRGB(color));
+  owner_.Changed();
 }
 
 }  // namespace platform

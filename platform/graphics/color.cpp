@@ -1,10 +1,9 @@
 #include "platform/graphics/color.h"
 
 namespace platform {
-namespace {
 
 // The desktop scheme behind the system colours: light grey faces, white fields, black text.
-COLORREF SystemColor(int index) noexcept {
+COLORREF SystemColorToRGB(int index) noexcept {
   switch (index) {
     case 5:  // window background
       return RGB(255, 255, 255);
@@ -15,13 +14,6 @@ COLORREF SystemColor(int index) noexcept {
     default:
       return RGB(0, 0, 0);
   }
-}
-
-}  // namespace
-
-COLORREF ColorToRGB(TColor color) noexcept {
-  if (color < 0) return SystemColor(color & 0xFF);
-  return static_cast<COLORREF>(color);
 }
 
 }  // namespace platform

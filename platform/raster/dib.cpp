@@ -64,13 +64,15 @@ int Dib8::SetTableEntries(int start, std::span<const RGBQUAD> colors) noexcept {
   return static_cast<int>(count);
 }
 
-std::uint8_t Dib8::FillCache(CacheEntry& entry, COLORREF key) noexcept {
-  entry.color = key;
-  entry.index = NearestTableIndex(table_, key);
+std::uint8_t Dib8::CachedNearestIndex(COLORREF key) noexcept {
+  CacheEntry& entry = nearest_cache_[(key ^ (key >> 9) ^ (key >> 17)) & (kCacheSize - 1)];
+  if (entry.color != key) entry = CacheEntry{key, NearestTableIndex(table_, key)};
+  last_ = entry;
   return entry.index;
 }
 
 void Dib8::ClearCache() noexcept {
+  last_ = CacheEntry{CLR_INVALID, 0};
   for (CacheEntry& entry : nearest_cache_) entry = CacheEntry{CLR_INVALID, 0};
 }
 

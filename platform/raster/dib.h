@@ -52,12 +52,12 @@ class Dib8 {
   int SetTableEntries(int start, std::span<const RGBQUAD> colors) noexcept;
 
   // NearestTableIndex(Table(), color), remembered per table generation: the answer is always
-  // the exact one, repeated colours just skip the search.
+  // the exact one, repeated colours just skip the search. A fill repeats one colour, so the
+  // last answer is checked first, inline; recent ones are in a small table behind it.
   std::uint8_t NearestIndex(COLORREF color) noexcept {
     const COLORREF key = color & 0x00FFFFFF;
-    CacheEntry& entry = nearest_cache_[(key ^ (key >> 9) ^ (key >> 17)) & (kCacheSize - 1)];
-    if (entry.color == key) return entry.index;
-    return FillCache(entry, key);
+    if (key == last_.color) return last_.index;
+    return CachedNearestIndex(key);
   }
 
  private:
@@ -70,7 +70,7 @@ class Dib8 {
   };
   static constexpr std::size_t kCacheSize = 64;
 
-  std::uint8_t FillCache(CacheEntry& entry, COLORREF key) noexcept;
+  std::uint8_t CachedNearestIndex(COLORREF key) noexcept;
   void ClearCache() noexcept;
 
   int width_;
@@ -78,6 +78,7 @@ class Dib8 {
   std::ptrdiff_t stride_;
   std::size_t size_bytes_;
   std::unique_ptr<std::uint8_t[]> bits_;
+  CacheEntry last_;  // beside the fields every pixel set reads
   ColorTable table_;
   std::uint64_t table_generation_;
   CacheEntry nearest_cache_[kCacheSize];

@@ -1,7 +1,7 @@
 #include "platform/raster/gdi.h"
 
 #include <algorithm>
-#include <vector>
+#include <memory>
 
 #include "platform/raster/fault_injection.h"
 #include "platform/raster/halftone.h"
@@ -10,81 +10,17 @@
 namespace platform {
 namespace {
 
-// A handle is (generation << kSlotBits) | slot. Deleting an object bumps its slot's
-// generation, so an old handle to a reused slot is told apart by one compare.
-constexpr std::uint32_t kSlotBits = 12;
-constexpr std::uint32_t kMaxSlots = 1u << kSlotBits;
-constexpr std::uint32_t kSlotMask = kMaxSlots - 1;
-constexpr std::uint32_t kGenerationLimit = 1u << (32 - kSlotBits);
-
-template <typename Object>
-class HandleTable {
- public:
-  // Returns 0 when every slot is taken.
-  std::uint32_t Add(Object object) {
-    std::uint32_t slot;
-    if (!free_.empty()) {
-      slot = free_.back();
-      free_.pop_back();
-    } else if (slots_.size() < kMaxSlots) {
-      slot = static_cast<std::uint32_t>(slots_.size());
-      slots_.push_back(Slot{});
-    } else {
-      return 0;
-    }
-    slots_[slot].object = std::move(object);
-    slots_[slot].live = true;
-    return (slots_[slot].generation << kSlotBits) | slot;
-  }
-
-  Object* Find(std::uint32_t handle) {
-    const std::uint32_t slot = handle & kSlotMask;
-    if (slot >= slots_.size()) return nullptr;
-    Slot& entry = slots_[slot];
-    if (!entry.live || entry.generation != handle >> kSlotBits) return nullptr;
-    return &entry.object;
-  }
-
-  bool Remove(std::uint32_t handle) {
-    if (Find(handle) == nullptr) return false;
-    const std::uint32_t slot = handle & kSlotMask;
-    Slot& entry = slots_[slot];
-    entry.live = false;
-    entry.object = Object{};
-    // Generation 0 is never handed out, so no handle has the value 0.
-    entry.generation = entry.generation + 1 == kGenerationLimit ? 1 : entry.generation + 1;
-    free_.push_back(slot);
-    return true;
-  }
-
- private:
-  struct Slot {
-    Object object{};
-    std::uint32_t generation = 1;
-    bool live = false;
-  };
-  std::vector<Slot> slots_;
-  std::vector<std::uint32_t> free_;
-};
-
-struct DeviceContext {
-  Dib8* surface = nullptr;
-};
-
-HandleTable<DeviceContext>& DeviceContexts() {
-  static HandleTable<DeviceContext> table;
-  return table;
-}
-
-HandleTable<ColorTable>& Palettes() {
-  static HandleTable<ColorTable> table;
+// Palettes hold their table on the heap, so a slot is a pointer wide.
+HandleTable<std::unique_ptr<ColorTable>>& Palettes() {
+  static HandleTable<std::unique_ptr<ColorTable>> table;
   return table;
 }
 
 std::optional<DWORD> color_table_write_fault;
 
 Dib8* SurfaceOf(HDC dc) {
-  DeviceContext* context = DeviceContexts().Find(static_cast<std::uint32_t>(dc));
+  const detail::DeviceContext* context =
+      detail::device_contexts.Find(static_cast<std::uint32_t>(dc));
   if (context == nullptr) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
@@ -94,18 +30,29 @@ Dib8* SurfaceOf(HDC dc) {
 
 }  // namespace
 
+namespace detail {
+
+constinit HandleTable<DeviceContext> device_contexts;
+
+COLORREF RefuseHandle() noexcept {
+  SetLastError(ERROR_INVALID_HANDLE);
+  return CLR_INVALID;
+}
+
+}  // namespace detail
+
 HDC CreateMemoryDC(Dib8* surface) {
   if (surface == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return HDC{};
   }
-  const std::uint32_t handle = DeviceContexts().Add(DeviceContext{surface});
+  const std::uint32_t handle = detail::device_contexts.Add(detail::DeviceContext{surface});
   if (handle == 0) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
   return HDC{handle};
 }
 
 BOOL DeleteDC(HDC dc) {
-  if (DeviceContexts().Remove(static_cast<std::uint32_t>(dc))) return 1;
+  if (detail::device_contexts.Remove(static_cast<std::uint32_t>(dc))) return 1;
   SetLastError(ERROR_INVALID_HANDLE);
   return 0;
 }
@@ -140,18 +87,6 @@ UINT GetDIBColorTable(HDC dc, UINT start, UINT count, RGBQUAD* colors) {
   return fitting;
 }
 
-COLORREF SetPixel(HDC dc, int x, int y, COLORREF color) {
-  Dib8* surface = SurfaceOf(dc);
-  if (surface == nullptr) return CLR_INVALID;
-  std::uint8_t* row = surface->Row(y);
-  if (row == nullptr || static_cast<unsigned>(x) >= static_cast<unsigned>(surface->Width())) {
-    return CLR_INVALID;
-  }
-  const std::uint8_t index = surface->NearestIndex(color);
-  row[x] = index;
-  return ToColorRef(surface->Table()[index]);
-}
-
 COLORREF GetPixel(HDC dc, int x, int y) {
   const Dib8* surface = SurfaceOf(dc);
   if (surface == nullptr) return CLR_INVALID;
@@ -164,17 +99,18 @@ COLORREF GetPixel(HDC dc, int x, int y) {
 
 HPALETTE CreateHalftonePalette(HDC dc) {
   if (dc != HDC{} && SurfaceOf(dc) == nullptr) return HPALETTE{};
-  const std::uint32_t handle = Palettes().Add(HalftoneColorTable());
+  const std::uint32_t handle = Palettes().Add(std::make_unique<ColorTable>(HalftoneColorTable()));
   if (handle == 0) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
   return HPALETTE{handle};
 }
 
 UINT GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEENTRY* entries) {
-  const ColorTable* table = Palettes().Find(static_cast<std::uint32_t>(palette));
-  if (table == nullptr) {
+  const std::unique_ptr<ColorTable>* held = Palettes().Find(static_cast<std::uint32_t>(palette));
+  if (held == nullptr) {
     SetLastError(ERROR_INVALID_HANDLE);
     return 0;
   }
+  const ColorTable* table = held->get();
   if (entries == nullptr || start >= table->size()) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;

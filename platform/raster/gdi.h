@@ -9,6 +9,7 @@
 
 #include "platform/raster/color.h"
 #include "platform/raster/dib.h"
+#include "platform/raster/handle_table.h"
 
 namespace platform {
 
@@ -44,6 +45,7 @@ UINT GetDIBColorTable(HDC dc, UINT start, UINT count, RGBQUAD* colors);
 // Sets pixel (x, y) of the bitmap on `dc` to the table entry nearest to `color`
 // (NearestTableIndex) and returns the colour actually stored. Returns CLR_INVALID for a pixel
 // outside the bitmap (clipped, last error unchanged) or a bad handle (last error set).
+// Defined below, inline: it is called once per pixel.
 COLORREF SetPixel(HDC dc, int x, int y, COLORREF color);
 COLORREF GetPixel(HDC dc, int x, int y);
 
@@ -52,5 +54,34 @@ COLORREF GetPixel(HDC dc, int x, int y);
 HPALETTE CreateHalftonePalette(HDC dc);
 UINT GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEENTRY* entries);
 BOOL DeleteObject(HPALETTE palette);
+
+namespace detail {
+
+struct DeviceContext {
+  Dib8* surface = nullptr;
+};
+
+// Every device context of the process. It is in the header only so that SetPixel inlines into
+// its caller; everything else goes through the calls above.
+extern constinit HandleTable<DeviceContext> device_contexts;
+
+// The bad-handle path of SetPixel, out of line: sets ERROR_INVALID_HANDLE, returns CLR_INVALID.
+COLORREF RefuseHandle() noexcept;
+
+}  // namespace detail
+
+inline COLORREF SetPixel(HDC dc, int x, int y, COLORREF color) {
+  const detail::DeviceContext* context =
+      detail::device_contexts.Find(static_cast<std::uint32_t>(dc));
+  if (context == nullptr) return detail::RefuseHandle();
+  Dib8* surface = context->surface;
+  std::uint8_t* row = surface->Row(y);
+  if (row == nullptr || static_cast<unsigned>(x) >= static_cast<unsigned>(surface->Width())) {
+    return CLR_INVALID;
+  }
+  const std::uint8_t index = surface->NearestIndex(color);
+  row[x] = index;
+  return ToColorRef(surface->Table()[index]);
+}
 
 }  // namespace platform

@@ -1,0 +1,76 @@
+// Objects behind opaque 32-bit handles, as the graphics API hands them out. A handle is
+// (generation << kSlotBits) | slot; every new object in a slot gets the slot's next
+// generation, so an old handle to a reused slot is told apart from the new one. No handle has
+// the value 0.
+//
+// The slots are a fixed array, so checking a handle is one indexed load and one compare: every
+// call of the graphics API checks its handle, SetPixel once per pixel. For one thread; nothing
+// is locked.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+template <typename Object>
+class HandleTable {
+ public:
+  static constexpr std::uint32_t kSlotBits = 12;
+  static constexpr std::uint32_t kMaxSlots = 1u << kSlotBits;
+
+  constexpr HandleTable() = default;
+
+  // Holds `object` and returns its handle; 0 when every slot is taken.
+  std::uint32_t Add(Object object) {
+    std::uint32_t slot;
+    if (!free_.empty()) {
+      slot = free_.back();
+      free_.pop_back();
+    } else if (used_ < kMaxSlots) {
+      slot = used_++;
+    } else {
+      return 0;
+    }
+    Slot& entry = slots_[slot];
+    // Generation 0 is never handed out, so no handle has the value 0.
+    entry.generation = entry.generation + 1 == kGenerationLimit ? 1 : entry.generation + 1;
+    entry.handle = (entry.generation << kSlotBits) | slot;
+    entry.object = std::move(object);
+    return entry.handle;
+  }
+
+  // The object behind a live handle; nullptr for 0, a deleted handle or one never handed out.
+  Object* Find(std::uint32_t handle) noexcept {
+    Slot& entry = slots_[handle & kSlotMask];
+    return entry.handle == handle && handle != 0 ? &entry.object : nullptr;
+  }
+
+  // Deletes the object; false when `handle` is not live.
+  bool Remove(std::uint32_t handle) {
+    Object* object = Find(handle);
+    if (object == nullptr) return false;
+    slots_[handle & kSlotMask].handle = 0;
+    *object = Object{};
+    free_.push_back(handle & kSlotMask);
+    return true;
+  }
+
+ private:
+  static constexpr std::uint32_t kSlotMask = kMaxSlots - 1;
+  static constexpr std::uint32_t kGenerationLimit = 1u << (32 - kSlotBits);
+
+  // All zero until used, so a table costs no memory for slots it never hands out.
+  struct Slot {
+    Object object{};
+    std::uint32_t handle = 0;      // the live handle; 0 while the slot is free
+    std::uint32_t generation = 0;  // of the last handle made in this slot
+  };
+  std::array<Slot, kMaxSlots> slots_{};
+  std::uint32_t used_ = 0;  // slots 0..used_-1 have held an object
+  std::vector<std::uint32_t> free_;
+};
+
+}  // namespace platform
