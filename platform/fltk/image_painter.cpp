@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <string_view>
 
 #include "platform/fltk/x_display.h"
 
@@ -21,9 +22,25 @@ int ChannelShift(unsigned long mask) {
   return (mask >> shift) == 0xFF ? shift : -1;
 }
 
-bool HostIsLittleEndian() { return std::endian::native == std::endian::little; }
+constexpr bool HostIsLittleEndian() { return std::endian::native == std::endian::little; }
+
+// Where the i-th byte in memory order sits in four bytes loaded as one word.
+constexpr int ByteShift(int i) { return HostIsLittleEndian() ? 8 * i : 24 - 8 * i; }
+
+// Shared memory needs the server on this machine. A display reached over TCP may be on another
+// one even when its name says "localhost" (ssh forwards it so), so only local sockets count.
+bool IsLocalDisplayName(std::string_view name) {
+  return name.starts_with(':') || name.starts_with("unix:") || name.starts_with('/');
+}
 
 bool ServerOffersSharedMemory(Display* display) {
+  if (!IsLocalDisplayName(DisplayString(display))) return false;
+  // Asked by name first: XShmQueryVersion prints a warning on stderr when the extension is
+  // missing, as it is on many servers.
+  int opcode = 0;
+  int first_event = 0;
+  int first_error = 0;
+  if (!XQueryExtension(display, "MIT-SHM", &opcode, &first_event, &first_error)) return false;
   int major = 0;
   int minor = 0;
   Bool pixmaps = False;
@@ -137,11 +154,22 @@ bool ImagePainter::EnsureBuffer(int width, int height) {
 
 void ImagePainter::Expand(const Dib8& dib, int width, int height) {
   XImage* image = buffer_->image;
+  const std::uint32_t* lookup = lookup_.data();
   for (int y = 0; y < height; ++y) {
     const std::uint8_t* from = dib.Row(y);
     auto* to = reinterpret_cast<std::uint32_t*>(image->data + static_cast<std::ptrdiff_t>(y) *
                                                                   image->bytes_per_line);
-    for (int x = 0; x < width; ++x) to[x] = lookup_[from[x]];
+    // Four indices per load: the loop is bound by its loads, and this saves three in eight.
+    int x = 0;
+    for (; x + 4 <= width; x += 4) {
+      std::uint32_t four;
+      std::memcpy(&four, from + x, sizeof four);
+      to[x] = lookup[(four >> ByteShift(0)) & 0xFF];
+      to[x + 1] = lookup[(four >> ByteShift(1)) & 0xFF];
+      to[x + 2] = lookup[(four >> ByteShift(2)) & 0xFF];
+      to[x + 3] = lookup[(four >> ByteShift(3)) & 0xFF];
+    }
+    for (; x < width; ++x) to[x] = lookup[from[x]];
   }
 }
 
