@@ -1,0 +1,136 @@
+// Per-pixel costs, headless: our SetPixel path as the per-pixel fill calls it, the graphics
+// call beneath it, the bare-call floor, pixman's 1 × 1 fill and an uncached nearest-colour
+// search. Each sets the pixels of a whole run (three passes over the image) per iteration.
+#include <pixman.h>
+
+#include <array>
+#include <cstddef>
+
+#include "bench/color_table.h"
+#include "bench/fill_benchmarks.h"
+#include "benchmarks/suite.h"
+#include "platform/graphics/color.h"
+#include "platform/raster/gdi.h"
+#include "platform/raster/nearest_color.h"
+
+namespace rgb_benchmarks {
+namespace {
+
+// The floor: what any per-pixel call must at least cost. A call through a pointer the compiler
+// cannot see through, one bounds check, one byte store.
+struct BareTarget {
+  std::uint8_t* bits;
+  int width;
+  int height;
+  std::ptrdiff_t stride;
+};
+using BareStore = void (*)(BareTarget&, int, int, std::uint8_t);
+
+__attribute__((noinline)) void StoreChecked(BareTarget& target, int x, int y, std::uint8_t index) {
+  if (static_cast<unsigned>(x) < static_cast<unsigned>(target.width) &&
+      static_cast<unsigned>(y) < static_cast<unsigned>(target.height)) {
+    target.bits[y * target.stride + x] = index;
+  }
+}
+BareStore volatile bare_store = StoreChecked;
+
+void BareCallFloor(benchmark::State& state) {
+  HeadlessWindow window;
+  platform::Dib8& dib = window.Form().Image1->Picture()->Graphic()->Surface();
+  BareTarget target{dib.Bits().data(), dib.Width(), dib.Height(), dib.Stride()};
+  for (auto _ : state) {
+    for (const std::uint8_t index : bench::kScanLinePassIndices) {
+      const BareStore store = bare_store;
+      for (int y = 0; y < target.height; ++y) {
+        for (int x = 0; x < target.width; ++x) store(target, x, y, index);
+      }
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kRunPixels);
+  if (!ImageHolds(window.Form(), bench::kBlueIndex)) Fail(state, "the floor left a wrong pixel");
+}
+
+// Exactly the per-pixel fill's inner step: the canvas fetched from Image1 afresh, SetPixels
+// (nearest table colour, byte store, change report), for every pixel of three passes.
+void OurSetPixel(benchmark::State& state) {
+  HeadlessWindow window;
+  platform::TImage& image = *window.Form().Image1;
+  for (auto _ : state) {
+    for (const platform::TColor color : bench::kCanvasPassColors) {
+      const int height = image.Height();
+      for (int y = 0; y < height; ++y) {
+        const int width = image.Width();
+        for (int x = 0; x < width; ++x) image.Canvas()->SetPixels(x, y, color);
+      }
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kRunPixels);
+  if (!ImageHolds(window.Form(), bench::kBlueIndex)) Fail(state, "SetPixels left a wrong pixel");
+}
+
+// The graphics call alone, on the canvas's device context: no canvas lookup, no change report.
+void GdiSetPixel(benchmark::State& state) {
+  HeadlessWindow window;
+  const platform::HDC dc = window.Form().Image1->Canvas()->Handle();
+  for (auto _ : state) {
+    for (const platform::TColor color : bench::kCanvasPassColors) {
+      const platform::COLORREF rgb = platform::ColorToRGB(color);
+      for (int y = 0; y < kImageHeight; ++y) {
+        for (int x = 0; x < kImageWidth; ++x) platform::SetPixel(dc, x, y, rgb);
+      }
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kRunPixels);
+  if (!ImageHolds(window.Form(), bench::kBlueIndex)) Fail(state, "SetPixel left a wrong pixel");
+}
+
+// A peer: pixman's general fill, one 1 × 1 rectangle per pixel, on the same 8-bit rows.
+void PixmanFill1x1(benchmark::State& state) {
+  HeadlessWindow window;
+  platform::Dib8& dib = window.Form().Image1->Picture()->Graphic()->Surface();
+  auto* bits = reinterpret_cast<std::uint32_t*>(dib.Bits().data());
+  const int stride_words = static_cast<int>(dib.Stride() / 4);
+  for (auto _ : state) {
+    for (const std::uint8_t index : bench::kScanLinePassIndices) {
+      for (int y = 0; y < kImageHeight; ++y) {
+        for (int x = 0; x < kImageWidth; ++x) pixman_fill(bits, stride_words, 8, x, y, 1, 1, index);
+      }
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kRunPixels);
+  if (!ImageHolds(window.Form(), bench::kBlueIndex)) Fail(state, "pixman left a wrong pixel");
+}
+
+// The exact nearest-colour rule without a cache: all 256 entries compared on every call (green
+// 128 is in no table entry, so the search never stops early). Items are calls.
+void NearestSearchUncached(benchmark::State& state) {
+  platform::ColorTable table;
+  bench::BuildColorTable(table);
+  const platform::COLORREF green = platform::ColorToRGB(platform::clGreen);
+  std::uint8_t index = 0;
+  for (auto _ : state) {
+    for (int x = 0; x < kImageWidth; ++x) {
+      benchmark::DoNotOptimize(table);
+      index = platform::NearestTableIndex(table, green);
+      benchmark::DoNotOptimize(index);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kImageWidth);
+  if (table[index] != platform::RGBQUAD{0, 153, 0, 0}) Fail(state, "wrong nearest entry");
+}
+
+}  // namespace
+
+void RegisterPixelBenchmarks() {
+  benchmark::RegisterBenchmark("pixel/bare_call_floor", BareCallFloor);
+  benchmark::RegisterBenchmark("pixel/our_set_pixel", OurSetPixel);
+  benchmark::RegisterBenchmark("pixel/gdi_set_pixel", GdiSetPixel);
+  benchmark::RegisterBenchmark("pixel/pixman_fill_1x1", PixmanFill1x1);
+  benchmark::RegisterBenchmark("pixel/nearest_search_uncached", NearestSearchUncached);
+}
+
+}  // namespace rgb_benchmarks

@@ -1,0 +1,50 @@
+#include "benchmarks/suite.h"
+
+#include <atomic>
+#include <exception>
+
+namespace rgb_benchmarks {
+namespace {
+
+std::atomic<bool> failed{false};
+
+}  // namespace
+
+void Fail(benchmark::State& state, const std::string& reason) {
+  failed = true;
+  state.SkipWithError(reason.c_str());
+}
+
+bool AnyFailed() noexcept { return failed; }
+
+benchmark::internal::Benchmark* RegisterScreen(const std::string& name,
+                                               std::function<void(benchmark::State&)> body) {
+  return benchmark::RegisterBenchmark(name.c_str(), [body](benchmark::State& state) {
+    try {
+      body(state);
+    } catch (const std::exception& error) {
+      Fail(state, error.what());
+    }
+  });
+}
+
+HeadlessWindow::HeadlessWindow(int pixels_per_inch)
+    : backend_(pixels_per_inch), application_(backend_) {
+  application_.CreateForm(form_);
+}
+
+bool ImageHolds(TForm1& form, std::uint8_t index) {
+  const platform::Dib8& dib = form.Image1->Picture()->Graphic()->Surface();
+  const int width = form.Image1->Width();
+  const int height = form.Image1->Height();
+  if (dib.Width() < width || dib.Height() < height) return false;
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* row = dib.Row(y);
+    for (int x = 0; x < width; ++x) {
+      if (row[x] != index) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace rgb_benchmarks

@@ -1,0 +1,67 @@
+// Shared pieces of the benchmark suite: the image geometry the runs use, the test window built
+// headless or on a private screen, and how a benchmark reports a wrong result.
+//
+// Names: "pixel/..." and "raw/..." and "run/..." need no display; "screen/..." run on private
+// Xvfb servers that start on first use. Pixel work reports items (pixels) per second.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/forms/application.h"
+#include "platform/forms/null_backend.h"
+#include "shell/test_window.h"
+
+namespace rgb_benchmarks {
+
+// The image as designed, and the three passes of a run.
+inline constexpr int kImageWidth = 569;
+inline constexpr int kImageHeight = 329;
+inline constexpr int kPasses = 3;
+inline constexpr std::int64_t kRunPixels = std::int64_t{kPasses} * kImageWidth * kImageHeight;
+
+// Densities that give 0.25 ×, 1 × and 4 × the designed image area.
+inline constexpr int kQuarterAreaDensity = 48;
+inline constexpr int kDesignDensity = 96;
+inline constexpr int kFourfoldAreaDensity = 192;
+
+// Marks the suite failed (the binary then exits 1) and stops the benchmark with `reason`.
+void Fail(benchmark::State& state, const std::string& reason);
+bool AnyFailed() noexcept;
+
+// Registers a benchmark that needs a screen: an exception (no server, no window) fails it
+// instead of ending the process.
+benchmark::internal::Benchmark* RegisterScreen(const std::string& name,
+                                               std::function<void(benchmark::State&)> body);
+
+// The test window built through TApplication on the display-free backend, scaled to
+// `pixels_per_inch`: Image1 holds the prepared bitmap, repaints only count.
+class HeadlessWindow {
+ public:
+  explicit HeadlessWindow(int pixels_per_inch = kDesignDensity);
+  TForm1& Form() noexcept { return *form_; }
+
+ private:
+  platform::NullBackend backend_;
+  platform::TApplication application_;
+  TForm1* form_ = nullptr;
+};
+
+// True when every pixel byte of `form`'s image (columns 0..W-1 of every row) equals `index`.
+bool ImageHolds(TForm1& form, std::uint8_t index);
+
+// Registration, one function per file.
+void RegisterPixelBenchmarks();
+void RegisterRawLimits();
+void RegisterRunBenchmarks();
+void RegisterScreenBenchmarks();
+void RegisterStartupBenchmarks();
+
+// Closes the windows and stops the private servers; call once before exit.
+void ShutdownScreens() noexcept;
+
+}  // namespace rgb_benchmarks
