@@ -10,14 +10,16 @@
 #include <memory>
 #include <stdexcept>
 
-#include "benchmarks/private_x_server.h"
 #include "benchmarks/suite.h"
 #include "platform/fltk/fltk_backend.h"
 #include "platform/fltk/form_window.h"
 #include "platform/forms/application.h"
+#include "tests/support/private_x_server.h"
 
 namespace rgb_benchmarks {
 namespace {
+
+using test_support::PrivateXServer;
 
 constexpr auto kShowDeadline = std::chrono::seconds(10);
 // The test window at 4 × its area ends above this line of the 1920 × 1200 screen.

@@ -1,5 +1,5 @@
-// A private Xvfb for the benchmarks that need a screen. The server picks a free display number
-// itself (-displayfd), so parallel runs and tests never collide, and it dies with this process.
+// A private Xvfb for tests and benchmarks that need a screen. The server picks a free display
+// number itself (-displayfd), so parallel runs never collide, and it dies with this process.
 #pragma once
 
 #include <sys/types.h>
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace rgb_benchmarks {
+namespace test_support {
 
 class PrivateXServer {
  public:
@@ -25,4 +25,4 @@ class PrivateXServer {
   std::string display_name_;
 };
 
-}  // namespace rgb_benchmarks
+}  // namespace test_support

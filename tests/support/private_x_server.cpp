@@ -1,4 +1,4 @@
-#include "benchmarks/private_x_server.h"
+#include "tests/support/private_x_server.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -10,7 +10,7 @@
 #include <chrono>
 #include <stdexcept>
 
-namespace rgb_benchmarks {
+namespace test_support {
 namespace {
 
 constexpr auto kStartDeadline = std::chrono::seconds(10);
@@ -47,7 +47,7 @@ PrivateXServer::PrivateXServer(const std::vector<std::string>& extra_arguments) 
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) {
-    // The server must not outlive a benchmark run that crashes.
+    // The server must not outlive a run that crashes.
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     close(pipe_fds[0]);
     const int null_fd = open("/dev/null", O_RDWR);
@@ -74,4 +74,4 @@ PrivateXServer::~PrivateXServer() {
   waitpid(pid_, nullptr, 0);
 }
 
-}  // namespace rgb_benchmarks
+}  // namespace test_support
