@@ -115,6 +115,7 @@ class ImageView final : public Fl_Widget {
 
   // Paints into the current window; the caller has made it current.
   void PaintNow() {
+    image_.Painted();
     const TBitmap* bitmap = image_.Picture()->Graphic();
     const int covered_width = bitmap ? std::min(w(), bitmap->Width()) : 0;
     const int covered_height = bitmap ? std::min(h(), bitmap->Height()) : 0;

@@ -81,6 +81,9 @@ class TImage final : public TControl, private PictureObserver {
   void Repaint();
   // Whether a change is waiting to be painted.
   bool Invalid() const noexcept { return invalid_; }
+  // Told by the peer whenever it has painted the picture, on request or on its own (an expose,
+  // an idle redraw), so the next change invalidates again.
+  void Painted() noexcept { invalid_ = false; }
 
  private:
   void PictureChanged(TPicture& picture) noexcept override;

@@ -219,6 +219,11 @@ TEST(TImage, InvalidatesItsPeerOncePerPaintedState) {
 
   for (int x = 0; x < 10; ++x) canvas->SetPixels(x, 1, clBlue);
   EXPECT_EQ(backend.Invalidations(), invalidations + 2);
+
+  // A paint the peer makes on its own (an expose, an idle redraw) counts as much as Repaint.
+  form->image->Painted();
+  canvas->SetPixels(0, 2, clGreen);
+  EXPECT_EQ(backend.Invalidations(), invalidations + 3);
 }
 
 TEST(TImage, CanvasNeedsABitmap) {
