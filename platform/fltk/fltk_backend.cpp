@@ -4,11 +4,13 @@
 #include <FL/x.H>
 #include <fontconfig/fontconfig.h>
 
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/fltk/form_window.h"
 #include "platform/fltk/image_painter.h"
@@ -55,6 +57,19 @@ bool AnyFontInstalled() {
   return any;
 }
 
+// DISPLAY as the message shows it: on one line and short enough to read. Control characters
+// would break the line, and the value is the user's, so it is not trusted to be tidy.
+std::string ShownDisplayName(std::string_view name) {
+  constexpr std::size_t kLongest = 80;
+  std::string shown;
+  for (const char c : name.substr(0, kLongest)) {
+    const auto byte = static_cast<unsigned char>(c);
+    shown += byte < 0x20 || byte == 0x7F ? '?' : c;
+  }
+  if (name.size() > kLongest) shown += "...";
+  return shown;
+}
+
 }  // namespace
 
 struct FltkBackend::State {
@@ -72,12 +87,15 @@ void FltkBackend::Open() {
   }
   Display* display = XOpenDisplay(name);
   if (display == nullptr) {
-    throw Exception("a display is needed to show the window, but DISPLAY \"" + std::string(name) +
-                    "\" cannot be reached");
+    throw Exception("a display is needed to show the window, but DISPLAY \"" +
+                    ShownDisplayName(name) + "\" cannot be reached");
   }
   if (!AnyFontInstalled()) {
     throw Exception("no usable font: fontconfig finds none (install fonts-dejavu-core)");
   }
+  // A write to a server that has just died would raise SIGPIPE and end the program without a
+  // word; ignored, the write fails and the lost connection is reported like any other.
+  std::signal(SIGPIPE, SIG_IGN);
   // The toolkit would print its own messages and carry on or exit in ways a user cannot act
   // on; ours say what happened in one line.
   Fl::warning = SilentWarning;

@@ -70,6 +70,7 @@ class Field final : public Fl_Input {
 
   int handle(int event) override {
     if (IsPasteRequest(event)) ExpectPaste(*this, max_bytes_);
+    if (event == FL_KEYBOARD && Fl::event_length() > 0) return HandleTyped();
     return Fl_Input::handle(event);
   }
 
@@ -83,6 +84,22 @@ class Field final : public Fl_Input {
     const int key = Fl::event_key();
     const int state = Fl::event_state();
     return ((state & FL_CTRL) && key == 'v') || ((state & FL_SHIFT) && key == FL_Insert);
+  }
+
+  // Keysyms that stand for surrogates or numbers past Unicode reach us as bytes that are not
+  // UTF-8; typed as they come, the field would hold text nothing else can read.
+  int HandleTyped() {
+    const std::string_view typed(Fl::event_text(), static_cast<std::size_t>(Fl::event_length()));
+    std::string clean = CleanPastedText(typed, typed.size() * 3);
+    if (clean == typed) return Fl_Input::handle(FL_KEYBOARD);
+    char* const saved_text = Fl::e_text;
+    const int saved_length = Fl::e_length;
+    Fl::e_text = clean.data();
+    Fl::e_length = static_cast<int>(clean.size());
+    const int handled = Fl_Input::handle(FL_KEYBOARD);
+    Fl::e_text = saved_text;
+    Fl::e_length = saved_length;
+    return handled;
   }
 
   std::size_t max_bytes_;

@@ -127,7 +127,16 @@ XServer::XServer(ScreenSpec screen) {
 XServer::~XServer() {
   if (!process_) return;
   process_->Stop(SIGTERM, kDeadline);
+  if (!lock_path_.empty()) unlink(lock_path_.c_str());
+}
+
+void XServer::Kill() {
+  process_->Stop(SIGKILL, kDeadline);
+  // A killed server cannot remove its socket and lock; once they are gone the number may go to
+  // another test at once, so the lock is not ours to remove a second time.
+  unlink(("/tmp/.X11-unix/X" + display_name_.substr(1)).c_str());
   unlink(lock_path_.c_str());
+  lock_path_.clear();
 }
 
 }  // namespace e2e

@@ -24,6 +24,11 @@ class XServer {
   XServer& operator=(const XServer&) = delete;
 
   const std::string& DisplayName() const { return display_name_; }  // ":N"
+  pid_t Pid() const { return process_->Pid(); }
+
+  // Ends the server at once, as a crash would (SIGKILL), and clears away the socket and lock
+  // file it leaves behind. Clients connected to it see their connection drop.
+  void Kill();
 
  private:
   std::unique_ptr<ChildProcess> process_;

@@ -7,6 +7,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <climits>
@@ -73,6 +74,13 @@ std::uint8_t Channel(unsigned long pixel, unsigned long mask) {
   return ScaleChannel((pixel & mask) >> shift, bits);
 }
 
+// Xlib reports a lost connection first to the process-wide handler, then to the connection's
+// exit handler, whose default ends the process. Tests kill servers on purpose, so both only
+// take note; Xlib then treats the connection as dead and sends nothing more.
+int IgnoreIOError(Display*) { return 0; }
+
+void NoteConnectionLost(Display*, void* lost) { *static_cast<bool*>(lost) = true; }
+
 }  // namespace
 
 std::ostream& operator<<(std::ostream& out, const Point& point) {
@@ -110,6 +118,10 @@ XSession::XSession(const std::string& display_name) {
   display_ = XOpenDisplay(display_name.c_str());
   if (display_ == nullptr) throw std::runtime_error("cannot open display " + display_name);
   XSetErrorHandler(RecordError);
+  XSetIOErrorHandler(IgnoreIOError);
+  XSetIOErrorExitHandler(display_, NoteConnectionLost, &connection_lost_);
+  // Writing to a server that has died raises SIGPIPE, which would end the test process.
+  signal(SIGPIPE, SIG_IGN);
   int event_base, error_base, major, minor;
   if (!XTestQueryExtension(display_, &event_base, &error_base, &major, &minor)) {
     XCloseDisplay(display_);
@@ -252,17 +264,17 @@ void XSession::MovePointer(Point point) {
   XSync(display_, False);
 }
 
-void XSession::Click(Point point) {
+void XSession::Click(Point point, unsigned int button) {
   MovePointer(point);
-  XTestFakeButtonEvent(display_, Button1, True, CurrentTime);
-  XTestFakeButtonEvent(display_, Button1, False, CurrentTime);
+  XTestFakeButtonEvent(display_, button, True, CurrentTime);
+  XTestFakeButtonEvent(display_, button, False, CurrentTime);
   XSync(display_, False);
 }
 
-void XSession::ClickIn(Window window, Point client_point) {
+void XSession::ClickIn(Window window, Point client_point, unsigned int button) {
   const std::optional<Rect> client = ClientArea(window);
   if (!client) throw std::runtime_error("clicking into a window that is gone");
-  Click({client->x + client_point.x, client->y + client_point.y});
+  Click({client->x + client_point.x, client->y + client_point.y}, button);
 }
 
 void XSession::PressKeyCode(KeyCode key, std::initializer_list<KeySym> held) {
@@ -303,6 +315,31 @@ void XSession::TypeText(std::string_view text) {
       PressKeyCode(code, {XK_Shift_L});
     }
   }
+}
+
+void XSession::TypeKeysym(KeySym key) {
+  int first = 0;
+  int last = 0;
+  XDisplayKeycodes(display_, &first, &last);
+  int per_code = 0;
+  KeySym* map =
+      XGetKeyboardMapping(display_, static_cast<KeyCode>(first), last - first + 1, &per_code);
+  KeyCode spare = 0;
+  for (int code = last; code >= first && spare == 0; --code) {
+    const KeySym* syms = map + static_cast<std::ptrdiff_t>(code - first) * per_code;
+    if (std::all_of(syms, syms + per_code, [](KeySym sym) { return sym == NoSymbol; })) {
+      spare = static_cast<KeyCode>(code);
+    }
+  }
+  XFree(map);
+  if (spare == 0) throw std::runtime_error("the keyboard has no spare key code");
+  KeySym lent = key;
+  XChangeKeyboardMapping(display_, spare, 1, &lent, 1);
+  XSync(display_, False);
+  PressKeyCode(spare, {});
+  KeySym none = NoSymbol;
+  XChangeKeyboardMapping(display_, spare, 1, &none, 1);
+  XSync(display_, False);
 }
 
 void XSession::Focus(Window window) {
@@ -365,6 +402,7 @@ void XSession::AnswerSelectionRequest(const XSelectionRequestEvent& request) {
                       reinterpret_cast<const unsigned char*>(clipboard_text_.data()),
                       static_cast<int>(clipboard_text_.size()));
       reply.xselection.property = property;
+      ++clipboard_reads_;
     }
   }
   XSendEvent(display_, request.requestor, False, NoEventMask, &reply);
@@ -377,9 +415,17 @@ void XSession::OwnClipboard(std::string text) {
   XSync(display_, False);
   PumpEvents();
   clipboard_text_ = std::move(text);
+  clipboard_reads_ = 0;
   XSetSelectionOwner(display_, clipboard_, own_window_, CurrentTime);
   clipboard_owned_ = XGetSelectionOwner(display_, clipboard_) == own_window_;
   if (!clipboard_owned_) throw std::runtime_error("cannot take the clipboard");
+}
+
+bool XSession::WaitForClipboardRead(milliseconds limit) {
+  return PollUntil(limit, [this] {
+    PumpEvents();
+    return clipboard_reads_ > 0;
+  });
 }
 
 bool XSession::WaitForClipboardTaken(milliseconds limit) {

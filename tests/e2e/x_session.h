@@ -84,6 +84,9 @@ class XSession {
   XSession& operator=(const XSession&) = delete;
 
   Display* Raw() const { return display_; }
+  // False once the connection has been lost (the server died or cut us off). Every later call
+  // on a lost connection does nothing, so a test can go on to look at the program.
+  bool Connected() const { return !connection_lost_; }
   Rect ScreenArea() const;
 
   // Replaces the server's resource database (RESOURCE_MANAGER on the root window), which
@@ -107,12 +110,15 @@ class XSession {
 
   // The user. Every call ends with XSync, so the server has taken the input when it returns.
   void MovePointer(Point point);
-  void Click(Point point);
-  void ClickIn(Window window, Point client_point);
+  void Click(Point point, unsigned int button = Button1);
+  void ClickIn(Window window, Point client_point, unsigned int button = Button1);
   // Presses and releases `key` while holding the `held` keys, e.g. (XK_a, {XK_Control_L}).
   void PressKey(KeySym key, std::initializer_list<KeySym> held = {});
   // Types printable ASCII text (Shift where the keyboard map needs it); '\n' is Return.
   void TypeText(std::string_view text);
+  // Types `key` even when no key of the keyboard carries it (any keysym, also ones that stand
+  // for no character), by lending it a spare key code for one press.
+  void TypeKeysym(KeySym key);
 
   // The window manager.
   void Focus(Window window);
@@ -121,6 +127,9 @@ class XSession {
 
   // The clipboard, as another program that owns it and reads it.
   void OwnClipboard(std::string text);
+  // True once a client has asked for and been sent the text since OwnClipboard, answering the
+  // requests meanwhile; false if none asked within `limit`.
+  bool WaitForClipboardRead(milliseconds limit = kDeadline);
   // True once another client has taken CLIPBOARD from us, false if not within `limit`.
   bool WaitForClipboardTaken(milliseconds limit = kDeadline);
   // The clipboard's text as UTF-8 (asked of whoever owns it, us included), or std::nullopt
@@ -155,7 +164,9 @@ class XSession {
   Atom wm_delete_window_ = 0;
   std::string clipboard_text_;
   bool clipboard_owned_ = false;
+  int clipboard_reads_ = 0;  // texts handed out since OwnClipboard
   std::optional<XSelectionEvent> selection_notify_;
+  bool connection_lost_ = false;
 };
 
 }  // namespace e2e

@@ -1,0 +1,154 @@
+#include "tests/reliability/program_fixture.h"
+
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+
+namespace e2e::reliability {
+
+int Scaled(int value, int dpi) { return static_cast<int>(std::lround(value * dpi / 96.0)); }
+
+Rect Scaled(Rect rect, int dpi) {
+  return {Scaled(rect.x, dpi), Scaled(rect.y, dpi), Scaled(rect.width, dpi),
+          Scaled(rect.height, dpi)};
+}
+
+Point Centre(Rect rect) { return {rect.x + rect.width / 2, rect.y + rect.height / 2}; }
+
+namespace {
+
+// The length of the well-formed character at the start of `text`, or 0.
+std::size_t WellFormedLength(std::string_view text) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const auto continuation = [&](std::size_t i, unsigned char low = 0x80,
+                                unsigned char high = 0xBF) {
+    return i < text.size() && byte(i) >= low && byte(i) <= high;
+  };
+  const unsigned char lead = byte(0);
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return continuation(1) ? 2 : 0;
+  if (lead >= 0xE0 && lead <= 0xEF) {
+    const unsigned char low = lead == 0xE0 ? 0xA0 : 0x80;
+    const unsigned char high = lead == 0xED ? 0x9F : 0xBF;
+    return continuation(1, low, high) && continuation(2) ? 3 : 0;
+  }
+  if (lead >= 0xF0 && lead <= 0xF4) {
+    const unsigned char low = lead == 0xF0 ? 0x90 : 0x80;
+    const unsigned char high = lead == 0xF4 ? 0x8F : 0xBF;
+    return continuation(1, low, high) && continuation(2) && continuation(3) ? 4 : 0;
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool IsWellFormedUtf8(std::string_view text) {
+  while (!text.empty()) {
+    const std::size_t length = WellFormedLength(text);
+    if (length == 0) return false;
+    text.remove_prefix(length);
+  }
+  return true;
+}
+
+std::size_t CountCharacters(std::string_view well_formed) {
+  return static_cast<std::size_t>(std::count_if(well_formed.begin(), well_formed.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
+::testing::AssertionResult IsOneLineNaming(const std::string& text, std::string_view word) {
+  if (text.empty() || text.back() != '\n' || std::count(text.begin(), text.end(), '\n') != 1) {
+    return ::testing::AssertionFailure() << "not exactly one line: \"" << text << "\"";
+  }
+  // The program's name: rgb-test, or the name of a test build of it such as
+  // rgb-test-table-fault.
+  if (!text.starts_with("rgb-test") || text.find(": ") == std::string::npos) {
+    return ::testing::AssertionFailure() << "the line does not name the program: " << text;
+  }
+  std::string lower = text;
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (lower.find(word) == std::string::npos) {
+    return ::testing::AssertionFailure() << "the line does not say \"" << word << "\": " << text;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult IsCLocaleTimeText(const std::string& text) {
+  static const std::regex kShape("^00:[0-5][0-9]:[0-5][0-9]$");
+  if (std::regex_match(text, kShape)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "\"" << text << "\" is no time text of a run";
+}
+
+ProgramFixture::ProgramFixture(ScreenSpec screen)
+    : server_(screen), session_(server_.DisplayName()) {}
+
+void ProgramFixture::Launch(const Start& start) {
+  if (start.xft_dpi) session_.SetResources("Xft.dpi:\t" + *start.xft_dpi + "\n");
+  LaunchSpec spec{.program = start.program,
+                  .arguments = start.arguments,
+                  .environment = {{"DISPLAY", server_.DisplayName()}, {"LC_ALL", "C"}}};
+  for (const auto& [name, value] : start.environment) spec.environment[name] = value;
+  program_ = std::make_unique<ChildProcess>(spec);
+}
+
+Window ProgramFixture::MainWindow(int dpi, milliseconds limit) {
+  dpi_ = dpi;
+  const std::optional<Window> window = session_.WaitForWindow(kTitle, limit);
+  if (!window) throw std::runtime_error("no main window; stderr: " + program_->StandardError());
+  window_ = *window;
+  if (!ImageTurns(kWhite, limit)) throw std::runtime_error("the image never showed white");
+  return window_;
+}
+
+Rect ProgramFixture::Offset(Rect rect, const Rect& client) {
+  return {client.x + rect.x, client.y + rect.y, rect.width, rect.height};
+}
+
+Rect ProgramFixture::Client() {
+  const std::optional<Rect> client = session_.ClientArea(window_);
+  if (!client) throw std::runtime_error("the window is gone");
+  return *client;
+}
+
+void ProgramFixture::Click(Rect control) {
+  session_.ClickIn(window_, Centre(Scaled(control, dpi_)));
+}
+
+std::string ProgramFixture::Read(const Field& field, milliseconds limit) {
+  return session_.ReadField(window_, Centre(Scaled(field.area, dpi_)), limit);
+}
+
+std::optional<Point> ProgramFixture::ImagePixelNot(Rgb colour) {
+  const Rect image = OnScreen(kImage);
+  return session_.Capture(image).FindPixelNot(image, colour);
+}
+
+::testing::AssertionResult ProgramFixture::ImageTurns(Rgb colour, milliseconds limit) {
+  std::optional<Point> odd;
+  if (PollUntil(limit, [&] { return !(odd = ImagePixelNot(colour)); })) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure()
+         << "the image never turned " << colour << " everywhere: " << *odd << " shows "
+         << session_.PixelAt(*odd);
+}
+
+void ProgramFixture::ExpectRunWrites(Rect button, const Field& field) {
+  Click(button);
+  EXPECT_TRUE(IsCLocaleTimeText(Read(field))) << field.name;
+}
+
+void ProgramFixture::ExpectCloseEndsCleanly() {
+  session_.RequestClose(window_);
+  EXPECT_EQ(program_->WaitForExit(kDeadline), (ExitStatus{.code = 0}));
+  EXPECT_EQ(program_->StandardError(), "");
+}
+
+}  // namespace e2e::reliability
