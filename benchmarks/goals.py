@@ -2,14 +2,17 @@
 """Runs the benchmark suite once and prints the performance goals with their measured ratios.
 
 Every ratio comes from one run of one binary: the benchmarks run with interleaved repetitions
-and each ratio divides two medians from that run. Absolute times vary with the machine and
-its load; the ratios are what the goals are about.
+and each ratio divides the fastest repetitions of two benchmarks from that run. Other work on
+the machine only ever adds time, so the fastest repetition is the steadiest estimate on a busy
+machine. Absolute times vary with the machine and its load; the ratios are what the goals are
+about.
 
 Also writes the plot of per-pixel cost across the peers (SVG) and, unless told not to, puts
 the table and the plot into README.md between the performance markers.
 """
 
 import argparse
+import html
 import json
 import math
 import os
@@ -26,9 +29,11 @@ END_MARK = "<!-- end of performance table -->"
 
 # Per-pixel costs shown in the plot: benchmark name, label.
 PLOT_ROWS = [
+    ("run/scan_lines/ppi:96", "our \"Scan Lines\" fill, no repaints"),
+    ("pixel/gdi_set_pixel", "our SetPixel on a device context, inlined"),
     ("pixel/bare_call_floor", "bare call through a pointer (floor)"),
-    ("pixel/gdi_set_pixel", "our SetPixel on a device context"),
     ("pixel/our_set_pixel", "our Canvas->SetPixels, as the fill calls it"),
+    ("run/canvas_pixels/ppi:96", "our \"Canvas.Pixels\" fill, no repaints"),
     ("pixel/pixman_fill_1x1", "pixman 1 × 1 fill"),
     ("screen/pixel/xdrawpoint_pixmap", "XDrawPoint into a pixmap"),
     ("pixel/nearest_search_uncached", "nearest colour, all 256 entries, per call"),
@@ -56,8 +61,8 @@ def run_suite(binary, repetitions, min_time):
     return results
 
 
-def medians(results):
-    """Median per benchmark: seconds per iteration and the counters, from the repetitions."""
+def fastest(results):
+    """Per benchmark, the fastest repetition's seconds per iteration and its counters."""
     by_name = {}
     for entry in results["benchmarks"]:
         if entry.get("run_type") != "iteration" or entry.get("error_occurred"):
@@ -70,25 +75,23 @@ def medians(results):
 
     scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
 
-    def median(values):
-        values = sorted(values)
-        middle = len(values) // 2
-        return values[middle] if len(values) % 2 else (values[middle - 1] + values[middle]) / 2
-
     summary = {}
     for name, entries in by_name.items():
         unit = scale[entries[0]["time_unit"]]
         # Benchmarks that talk to the X server are timed by the wall clock, the others by the
         # CPU time of the process (what they spend is all their own).
         clock = "real_time" if name.startswith("screen/") else "cpu_time"
-        seconds = median([e[clock] * unit for e in entries])
-        item = {"seconds": seconds}
-        for key in ("items_per_second", "pixels_per_run", "median_ms", "peak_rss_mib"):
-            if key in entries[0]:
-                item[key] = median([e[key] for e in entries])
-        if "items_per_second" in entries[0]:
+        best = min(entries, key=lambda e: e[clock])
+        item = {"seconds": best[clock] * unit}
+        if "items_per_second" in best:
             # From the same clock as `seconds`, so per-item costs compare within a group.
-            item["ns_per_item"] = 1e9 / item["items_per_second"]
+            item["ns_per_item"] = 1e9 / best["items_per_second"]
+        if "pixels_per_run" in best:
+            item["pixels_per_run"] = best["pixels_per_run"]
+        # Start-up: each repetition's median launch; the fastest and the leanest repetition.
+        for key in ("median_ms", "peak_rss_mib"):
+            if key in best:
+                item[key] = min(e[key] for e in entries)
         summary[name] = item
     return summary
 
@@ -143,7 +146,7 @@ def goal_rows(m):
 
 
 def reference_rows(m):
-    """Absolute medians behind the ratios, for orientation."""
+    """Absolute times behind the ratios, for orientation."""
     def ms(name):
         return f"{m[name]['seconds'] * 1e3:.3f} ms" if name in m else "—"
 
@@ -178,7 +181,7 @@ def markdown(goals, references):
              "|---|---|---|---|---|"]
     for goal, what, limit, ratio, passed in goals:
         lines.append(f"| {goal} | {what} | {limit} | {ratio:.2f} | {'pass' if passed else 'short'} |")
-    lines += ["", "| Median behind the ratios | Time |", "|---|---|"]
+    lines += ["", "| Fastest repetition behind the ratios | Time |", "|---|---|"]
     lines += [f"| {what} | {value} |" for what, value in references]
     return "\n".join(lines)
 
@@ -186,11 +189,12 @@ def markdown(goals, references):
 def svg_plot(m):
     """Horizontal bars of nanoseconds per pixel, on a logarithmic axis."""
     rows = [(label, m[name]["ns_per_item"]) for name, label in PLOT_ROWS if name in m]
-    left, right, top, bar, gap = 330, 40, 40, 22, 10
+    left, right, top, bar, gap = 340, 50, 40, 22, 10
     width = 900
     height = top + len(rows) * (bar + gap) + 40
-    low = 10 ** math.floor(math.log10(min(v for _, v in rows)))
-    high = 10 ** math.ceil(math.log10(max(v for _, v in rows)))
+    low_exponent = math.floor(math.log10(min(v for _, v in rows)))
+    high_exponent = math.ceil(math.log10(max(v for _, v in rows)))
+    low, high = 10.0**low_exponent, 10.0**high_exponent
     span = width - left - right
 
     def x(value):
@@ -199,22 +203,22 @@ def svg_plot(m):
     out = [f'<svg xmlns="http://www.w3.org/2000/svg" width="{width}" height="{height}" '
            f'font-family="DejaVu Sans, sans-serif" font-size="13">',
            f'<rect width="{width}" height="{height}" fill="white"/>',
-           f'<text x="{left}" y="22" font-weight="bold">Cost of one pixel set, ns '
+           f'<text x="{left}" y="22" font-weight="bold">Cost per pixel, ns '
            f'(logarithmic; shorter is faster)</text>']
-    decade = low
-    while decade <= high:
+    for exponent in range(low_exponent, high_exponent + 1):
+        decade = 10.0**exponent
         out.append(f'<line x1="{x(decade):.1f}" y1="{top - 6}" x2="{x(decade):.1f}" '
                    f'y2="{height - 30}" stroke="#ccc"/>')
         out.append(f'<text x="{x(decade):.1f}" y="{height - 12}" text-anchor="middle">'
                    f'{decade:g}</text>')
-        decade *= 10
     for i, (label, value) in enumerate(rows):
         y = top + i * (bar + gap)
         ours = label.startswith("our")
-        out.append(f'<text x="{left - 8}" y="{y + bar * 0.7:.1f}" text-anchor="end">{label}</text>')
+        out.append(f'<text x="{left - 8}" y="{y + bar * 0.7:.1f}" text-anchor="end">'
+                   f'{html.escape(label)}</text>')
         out.append(f'<rect x="{left}" y="{y}" width="{x(value) - left:.1f}" height="{bar}" '
                    f'fill="{"#c0392b" if ours else "#7f8c8d"}"/>')
-        out.append(f'<text x="{x(value) + 6:.1f}" y="{y + bar * 0.7:.1f}">{value:.2f}</text>')
+        out.append(f'<text x="{x(value) + 6:.1f}" y="{y + bar * 0.7:.1f}">{value:.3g}</text>')
     out.append("</svg>")
     return "\n".join(out) + "\n"
 
@@ -236,13 +240,13 @@ def update_readme(table):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--binary", required=True, help="path of rgb_benchmarks")
-    parser.add_argument("--repetitions", type=int, default=3)
+    parser.add_argument("--repetitions", type=int, default=5)
     parser.add_argument("--min-time", type=float, default=0.5, help="seconds per repetition")
     parser.add_argument("--no-readme", action="store_true",
                         help="print only; leave README.md and the plot alone")
     arguments = parser.parse_args()
 
-    m = medians(run_suite(arguments.binary, arguments.repetitions, arguments.min_time))
+    m = fastest(run_suite(arguments.binary, arguments.repetitions, arguments.min_time))
     goals = goal_rows(m)
     table = markdown(goals, reference_rows(m))
     print(table)
