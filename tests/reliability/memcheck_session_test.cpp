@@ -1,0 +1,57 @@
+// A scripted session of the real program under valgrind's memcheck: start, each benchmark a
+// few times, typing, Tab, Exit. It passes when memcheck finds no error and no block definitely
+// lost, outside the suppressions of tests/sanitizers/memcheck.supp (which hold only what is
+// not ours). Everything runs some fifty times slower under memcheck, hence the long limits.
+#include <X11/keysym.h>
+
+#include <iostream>
+#include <regex>
+
+#include "tests/reliability/program_fixture.h"
+
+namespace e2e::reliability {
+namespace {
+
+constexpr milliseconds kSlow{180000};
+
+class MemcheckSession : public ProgramFixture {};
+
+TEST_F(MemcheckSession, FindsNoErrorAndNoLeakOfOurs) {
+  Launch({.program = "valgrind",
+          .arguments = {"--tool=memcheck", "--leak-check=full", "--errors-for-leak-kinds=definite",
+                        "--error-exitcode=99", "--num-callers=40",
+                        "--suppressions=" RGB_MEMCHECK_SUPPRESSIONS, kProgram}});
+  MainWindow(96, kSlow);
+  session_.Focus(window_);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round + 1));
+    Click(kCanvasPixelsButton);
+    EXPECT_TRUE(IsCLocaleTimeText(Read(kEditTimeCanvas, kSlow)));
+    Click(kScanLinesButton);
+    EXPECT_TRUE(IsCLocaleTimeText(Read(kEditTimeMatrix, kSlow)));
+  }
+  // Typing into a field, then Tab through the controls from there.
+  session_.ClickIn(window_, Centre(kEditCanvasMs.area));
+  session_.PressKey(XK_a, {XK_Control_L});
+  session_.TypeText("typed by the session");
+  for (int stop = 0; stop < 8; ++stop) session_.PressKey(XK_Tab);
+  EXPECT_EQ(Read(kEditCanvasMs, kSlow), "typed by the session");
+  Click(kExitButton);
+
+  const std::optional<ExitStatus> status = program_->WaitForExit(kSlow);
+  const std::string report = program_->StandardError();
+  // The summary goes to the test's output, so a run documents what memcheck saw.
+  static const std::regex kSummary(
+      "(ERROR SUMMARY:[^\\n]*|definitely lost:[^\\n]*|indirectly lost:[^\\n]*|"
+      "possibly lost:[^\\n]*|suppressed:[^\\n]*|All heap blocks were freed[^\\n]*)");
+  for (std::sregex_iterator line(report.begin(), report.end(), kSummary), end; line != end;
+       ++line) {
+    std::cout << "memcheck: " << line->str() << "\n";
+  }
+  ASSERT_TRUE(status) << "the program did not end";
+  EXPECT_EQ(*status, (ExitStatus{.code = 0})) << report;
+  EXPECT_NE(report.find("ERROR SUMMARY: 0 errors"), std::string::npos) << report;
+}
+
+}  // namespace
+}  // namespace e2e::reliability
