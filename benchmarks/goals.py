@@ -88,8 +88,8 @@ def fastest(results):
             item["ns_per_item"] = 1e9 / best["items_per_second"]
         if "pixels_per_run" in best:
             item["pixels_per_run"] = best["pixels_per_run"]
-        # Start-up: each repetition's median launch; the fastest and the leanest repetition.
-        for key in ("median_ms", "peak_rss_mib"):
+        # Start-up: the fastest launch, the leanest repetition, the least CPU time.
+        for key in ("fastest_ms", "peak_rss_mib", "cpu_ms"):
             if key in best:
                 item[key] = min(e[key] for e in entries)
         summary[name] = item
@@ -137,9 +137,9 @@ def goal_rows(m):
 
     need("screen/startup/ours", "screen/startup/bare_fltk")
     ours, bare = m["screen/startup/ours"], m["screen/startup/bare_fltk"]
-    ratio = ours["median_ms"] / bare["median_ms"]
-    rows.append(("4", "start-up to first frame ÷ bare FLTK window, same controls", "≤ 1.2",
-                 ratio, ratio <= 1.2))
+    ratio = ours["fastest_ms"] / bare["fastest_ms"]
+    rows.append(("4", "start-up to first frame (fastest launch) ÷ bare FLTK window, same "
+                 "controls", "≤ 1.2", ratio, ratio <= 1.2))
     ratio = ours["peak_rss_mib"] / bare["peak_rss_mib"]
     rows.append(("4", "peak resident memory ÷ bare FLTK window", "≤ 1.2", ratio, ratio <= 1.2))
     return rows
@@ -169,8 +169,10 @@ def reference_rows(m):
     ]
     if "screen/startup/ours" in m and "screen/startup/bare_fltk" in m:
         ours, bare = m["screen/startup/ours"], m["screen/startup/bare_fltk"]
-        rows.append(("first frame: ours / bare FLTK",
-                     f"{ours['median_ms']:.1f} ms / {bare['median_ms']:.1f} ms"))
+        rows.append(("first frame, fastest launch: ours / bare FLTK",
+                     f"{ours['fastest_ms']:.1f} ms / {bare['fastest_ms']:.1f} ms"))
+        rows.append(("CPU time to first frame: ours / bare FLTK",
+                     f"{ours['cpu_ms']:.1f} ms / {bare['cpu_ms']:.1f} ms"))
         rows.append(("peak RSS: ours / bare FLTK",
                      f"{ours['peak_rss_mib']:.1f} MiB / {bare['peak_rss_mib']:.1f} MiB"))
     return rows

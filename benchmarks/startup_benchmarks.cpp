@@ -1,7 +1,8 @@
 // Start-up to the first frame and peak memory: the real program against a bare FLTK window
 // with the same controls, each launched as a fresh process on a screen of its own. The first
 // frame is there when the screen shows the image's white centre and a button's face where the
-// black root was; peak memory is the child's maximum resident set, read when it is reaped.
+// black root was; peak memory is the child's maximum resident set, read when it is reaped,
+// with its CPU time.
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -36,6 +37,7 @@ constexpr std::uint32_t kWhite = 0xFFFFFF;
 struct Launch {
   double seconds_to_first_frame;
   double peak_rss_mib;
+  double cpu_seconds;  // the child's own, user and system, until it was stopped
 };
 
 bool FirstFrameShown(Display* display) {
@@ -79,8 +81,10 @@ Launch LaunchOnce(Display* display, const std::string& program) {
   rusage usage{};
   wait4(child, &status, 0, &usage);
   if (!shown) throw std::runtime_error(program + " showed no first frame");
+  const auto seconds = [](const timeval& time) { return time.tv_sec + time.tv_usec / 1e6; };
   return Launch{std::chrono::duration<double>(shown_at - start).count(),
-                static_cast<double>(usage.ru_maxrss) / 1024.0};
+                static_cast<double>(usage.ru_maxrss) / 1024.0,
+                seconds(usage.ru_utime) + seconds(usage.ru_stime)};
 }
 
 double Median(std::vector<double> values) {
@@ -98,6 +102,7 @@ void StartUp(benchmark::State& state, const char* program) {
   }
   std::vector<double> seconds;
   std::vector<double> rss;
+  std::vector<double> cpu_seconds;
   try {
     // One launch untimed first, so both programs start with warm file caches.
     LaunchOnce(display, program);
@@ -106,14 +111,19 @@ void StartUp(benchmark::State& state, const char* program) {
       state.SetIterationTime(launch.seconds_to_first_frame);
       seconds.push_back(launch.seconds_to_first_frame);
       rss.push_back(launch.peak_rss_mib);
+      cpu_seconds.push_back(launch.cpu_seconds);
     }
   } catch (const std::exception& error) {
     Fail(state, error.what());
   }
   XCloseDisplay(display);
   if (seconds.empty()) return;
+  // Other work on the machine only delays a launch, so the fastest shows the program's own
+  // start-up best; the median shows what a busy machine gives.
+  state.counters["fastest_ms"] = *std::min_element(seconds.begin(), seconds.end()) * 1000;
   state.counters["median_ms"] = Median(seconds) * 1000;
   state.counters["peak_rss_mib"] = Median(rss);
+  state.counters["cpu_ms"] = Median(cpu_seconds) * 1000;
 }
 
 }  // namespace
