@@ -66,11 +66,11 @@ TEST_P(Soak, MemoryStaysFlatAndRunsDoNotSlowDown) {
   ExpectCloseEndsCleanly();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Benchmarks, Soak,
-    ::testing::Values(Benchmark{"CanvasPixels", kCanvasPixelsButton, kEditCanvasMs},
-                      Benchmark{"ScanLines", kScanLinesButton, kEditMatrixMS}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Benchmarks, Soak,
+                         ::testing::Values(Benchmark{"CanvasPixels", kCanvasPixelsButton,
+                                                     kEditCanvasMs},
+                                           Benchmark{"ScanLines", kScanLinesButton, kEditMatrixMS}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace e2e::reliability

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/text/time_format.h"
 #include "platform/text/utf8.h"
 
 namespace platform {
@@ -149,6 +150,14 @@ TEST(TimeFormatSettings, EveryInstalledLocaleGivesAPatternOfTheRunTimesShape) {
     EXPECT_TRUE(IsWellFormedUtf8(settings.TimeSeparator));
     EXPECT_TRUE(IsWellFormedUtf8(settings.TimeAMString)) << settings.TimeAMString;
     EXPECT_TRUE(IsWellFormedUtf8(settings.TimePMString)) << settings.TimePMString;
+    // What a run writes into its field: "00" and six characters of the formatted time, for a
+    // run of the morning's hour and one of the afternoon's, so both marker texts are cut.
+    for (const double day_fraction : {5.25 / 86'400, (13 * 3'600 + 5.25) / 86'400}) {
+      const std::string readout =
+          "00" + Utf8Copy(FormatDateTime(settings.LongTimeFormat, day_fraction, settings), 3, 6);
+      EXPECT_TRUE(IsWellFormedUtf8(readout)) << readout;
+      EXPECT_LE(Utf8Length(readout), 8u) << readout;
+    }
   }
   // The survey is only worth something if it met each kind of clock.
   EXPECT_GE(shapes_seen.size(), 5u);
