@@ -91,6 +91,7 @@ void FltkBackend::Open() {
                     ShownDisplayName(name) + "\" cannot be reached");
   }
   if (!AnyFontInstalled()) {
+    XCloseDisplay(display);
     throw Exception("no usable font: fontconfig finds none (install fonts-dejavu-core)");
   }
   // A write to a server that has just died would raise SIGPIPE and end the program without a

@@ -95,8 +95,8 @@ int OnSystemEvent(void* raw, void*) {
     unsigned long items = 0;
     unsigned long remaining = 0;
     unsigned char* data = nullptr;
-    XGetWindowProperty(fl_display, pending.window, pending.property, 0, 0, False,
-                       AnyPropertyType, &type, &format, &items, &remaining, &data);
+    XGetWindowProperty(fl_display, pending.window, pending.property, 0, 0, False, AnyPropertyType,
+                       &type, &format, &items, &remaining, &data);
     if (data != nullptr) XFree(data);
     if (type == IncrAtom()) {
       // The owner sends the text in chunks, each after we delete the previous one; we must
@@ -167,7 +167,8 @@ std::string CleanPastedText(std::string_view text, std::size_t max_bytes) {
       min = 0x10000;
     }
     bool valid = length != 0 && i + length <= text.size();
-    char32_t code = length == 1 ? lead : lead & (0x3F >> (length - 1));
+    // A byte that starts no sequence has no payload bits to take.
+    char32_t code = length <= 1 ? lead : lead & (0x3F >> (length - 1));
     for (std::size_t k = 1; valid && k < length; ++k) {
       const auto next = static_cast<unsigned char>(text[i + k]);
       valid = (next & 0xC0) == 0x80;

@@ -85,7 +85,9 @@ int main(int argc, char** argv) {
 
   std::string typed;
   std::string copied;
-  while (true) {
+  // The connection is closed on the way out, so LeakSanitizer sees nothing left behind.
+  int exit_code = -1;
+  while (exit_code < 0) {
     XEvent event;
     XNextEvent(display, &event);
     switch (event.type) {
@@ -111,13 +113,14 @@ int main(int argc, char** argv) {
         const int x = event.xbutton.x, y = event.xbutton.y;
         if (x >= kBlockX && y >= kBlockY && x < kBlockX + kBlockWidth &&
             y < kBlockY + kBlockHeight) {
-          return 7;
+          exit_code = 7;
+          break;
         }
         std::fprintf(stderr, "click %d %d\n", x, y);
         break;
       }
       case ClientMessage:
-        if (static_cast<Atom>(event.xclient.data.l[0]) == delete_window) return 0;
+        if (static_cast<Atom>(event.xclient.data.l[0]) == delete_window) exit_code = 0;
         break;
       case SelectionRequest:
         Answer(display, event.xselectionrequest, copied, utf8_string, targets);
@@ -126,4 +129,7 @@ int main(int argc, char** argv) {
         break;
     }
   }
+  XFreeGC(display, gc);
+  XCloseDisplay(display);
+  return exit_code;
 }
