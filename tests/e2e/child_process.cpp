@@ -44,7 +44,7 @@ std::ostream& operator<<(std::ostream& out, const ExitStatus& status) {
   return out << "exit code " << status.code;
 }
 
-ChildProcess::ChildProcess(const LaunchSpec& spec) {
+ChildProcess::ChildProcess(const LaunchSpec& launch) {
   // A memfd rather than a pipe: the child can never block on a full pipe that nobody reads,
   // and the text stays readable after the child has ended.
   standard_error_ = memfd_create("e2e-child-stderr", MFD_CLOEXEC);
@@ -54,20 +54,20 @@ ChildProcess::ChildProcess(const LaunchSpec& spec) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, standard_error_, 2);
-  if (spec.descriptor_3) posix_spawn_file_actions_adddup2(&actions, *spec.descriptor_3, 3);
+  if (launch.descriptor_3) posix_spawn_file_actions_adddup2(&actions, *launch.descriptor_3, 3);
 
-  std::vector<std::string> argument_texts{spec.program};
-  argument_texts.insert(argument_texts.end(), spec.arguments.begin(), spec.arguments.end());
-  std::vector<std::string> environment_texts = MergedEnvironment(spec.environment);
+  std::vector<std::string> argument_texts{launch.program};
+  argument_texts.insert(argument_texts.end(), launch.arguments.begin(), launch.arguments.end());
+  std::vector<std::string> environment_texts = MergedEnvironment(launch.environment);
   std::vector<char*> arguments = PointersTo(argument_texts);
   std::vector<char*> environment = PointersTo(environment_texts);
 
-  const int result = posix_spawnp(&pid_, spec.program.c_str(), &actions, nullptr, arguments.data(),
+  const int result = posix_spawnp(&pid_, launch.program.c_str(), &actions, nullptr, arguments.data(),
                                   environment.data());
   posix_spawn_file_actions_destroy(&actions);
   if (result != 0) {
     close(standard_error_);
-    throw std::runtime_error("cannot start " + spec.program + ": " + std::strerror(result));
+    throw std::runtime_error("cannot start " + launch.program + ": " + std::strerror(result));
   }
 }
 

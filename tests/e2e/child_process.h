@@ -34,7 +34,7 @@ class ChildProcess {
  public:
   // Throws std::runtime_error when the process cannot be spawned. Standard input reads from
   // /dev/null; standard output is the test's own.
-  explicit ChildProcess(const LaunchSpec& spec);
+  explicit ChildProcess(const LaunchSpec& launch);
   ~ChildProcess();  // kills a process still running and reaps it
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
