@@ -23,6 +23,7 @@
 #include "tests/e2e/child_process.h"
 #include "tests/e2e/x_server.h"
 #include "tests/e2e/x_session.h"
+#include "tests/e2e/layout_geometry.h"
 
 namespace e2e {
 namespace {
@@ -134,19 +135,6 @@ Table HalftoneTable() {
 }
 
 constexpr Rgb kBlue{0, 0, 255};
-
-int Scaled(int value, int dpi) { return static_cast<int>(std::lround(value * dpi / 96.0)); }
-
-Rect Scaled(Rect rect, int dpi) {
-  return {Scaled(rect.x, dpi), Scaled(rect.y, dpi), Scaled(rect.width, dpi),
-          Scaled(rect.height, dpi)};
-}
-
-Point Centre(Rect rect) { return {rect.x + rect.width / 2, rect.y + rect.height / 2}; }
-
-Rect Offset(Rect rect, const Rect& client) {
-  return {client.x + rect.x, client.y + rect.y, rect.width, rect.height};
-}
 
 struct Readout {
   std::string time;

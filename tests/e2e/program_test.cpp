@@ -14,6 +14,7 @@
 #include "tests/e2e/child_process.h"
 #include "tests/e2e/x_server.h"
 #include "tests/e2e/x_session.h"
+#include "tests/e2e/layout_geometry.h"
 
 namespace e2e {
 namespace {
@@ -37,20 +38,6 @@ constexpr Field kEditCanvasMs{"EditCanvasMs", {8, 112, 49, 21}};
 constexpr Field kEditTimeMatrix{"EditTimeMatrix", {8, 224, 73, 21}};
 constexpr Field kEditMatrixMS{"EditMatrixMS", {8, 256, 49, 21}};
 constexpr Field kFields[] = {kEditTimeCanvas, kEditCanvasMs, kEditTimeMatrix, kEditMatrixMS};
-
-// Layout values scale with the screen density as the platform rounds them (to nearest).
-int Scaled(int value, int dpi) { return static_cast<int>(std::lround(value * dpi / 96.0)); }
-
-Rect Scaled(Rect rect, int dpi) {
-  return {Scaled(rect.x, dpi), Scaled(rect.y, dpi), Scaled(rect.width, dpi),
-          Scaled(rect.height, dpi)};
-}
-
-Point Centre(Rect rect) { return {rect.x + rect.width / 2, rect.y + rect.height / 2}; }
-
-Rect Offset(Rect rect, const Rect& client) {
-  return {client.x + rect.x, client.y + rect.y, rect.width, rect.height};
-}
 
 // The one-pixel frames around `rect`, side by side.
 std::vector<Rect> RingAround(Rect rect) {

@@ -11,15 +11,6 @@
 
 namespace e2e::reliability {
 
-int Scaled(int value, int dpi) { return static_cast<int>(std::lround(value * dpi / 96.0)); }
-
-Rect Scaled(Rect rect, int dpi) {
-  return {Scaled(rect.x, dpi), Scaled(rect.y, dpi), Scaled(rect.width, dpi),
-          Scaled(rect.height, dpi)};
-}
-
-Point Centre(Rect rect) { return {rect.x + rect.width / 2, rect.y + rect.height / 2}; }
-
 namespace {
 
 // The length of the well-formed character at the start of `text`, or 0.
@@ -105,10 +96,6 @@ Window ProgramFixture::MainWindow(int dpi, milliseconds limit) {
   window_ = *window;
   if (!ImageTurns(kWhite, limit)) throw std::runtime_error("the image never showed white");
   return window_;
-}
-
-Rect ProgramFixture::Offset(Rect rect, const Rect& client) {
-  return {client.x + rect.x, client.y + rect.y, rect.width, rect.height};
 }
 
 Rect ProgramFixture::Client() {

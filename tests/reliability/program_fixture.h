@@ -15,6 +15,7 @@
 #include "tests/e2e/child_process.h"
 #include "tests/e2e/x_server.h"
 #include "tests/e2e/x_session.h"
+#include "tests/e2e/layout_geometry.h"
 
 namespace e2e::reliability {
 
@@ -41,11 +42,6 @@ inline constexpr Field kEditMatrixMS{"EditMatrixMS", {8, 256, 49, 21}};
 
 // What a field holds at most, in characters.
 inline constexpr std::size_t kFieldMaxLength = 32767;
-
-// Layout values scale with the screen density, rounded to nearest.
-int Scaled(int value, int dpi);
-Rect Scaled(Rect rect, int dpi);
-Point Centre(Rect rect);
 
 // Whether `text` is well-formed UTF-8 (no stray, truncated or overlong sequences, no
 // surrogates, nothing past U+10FFFF).
@@ -81,7 +77,6 @@ class ProgramFixture : public ::testing::Test {
 
   Rect Client();
   Rect OnScreen(Rect control) { return Offset(Scaled(control, dpi_), Client()); }
-  static Rect Offset(Rect rect, const Rect& client);
 
   void Click(Rect control);
   // The field's text, read as a person would (click, Ctrl+A, Ctrl+C); the read is a round trip
