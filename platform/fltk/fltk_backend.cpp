@@ -25,22 +25,30 @@ namespace {
 
 void SilentWarning(const char*, ...) {}
 
+struct Reason {
+  char text[400];
+};
+
+Reason FormatReason(const char* format, va_list args) {
+  Reason reason;
+  std::vsnprintf(reason.text, sizeof reason.text, format, args);
+  return reason;
+}
+
 void ToolkitError(const char* format, ...) {
-  char reason[400];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(reason, sizeof reason, format, args);
+  const Reason reason = FormatReason(format, args);
   va_end(args);
-  std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, reason);
+  std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, reason.text);
 }
 
 void ToolkitFatal(const char* format, ...) {
-  char reason[400];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(reason, sizeof reason, format, args);
+  const Reason reason = FormatReason(format, args);
   va_end(args);
-  fltk::Abandon(reason);
+  fltk::Abandon(reason.text);
 }
 
 // The toolkit only finds out at its first text that it has no font, and then exits without
