@@ -193,6 +193,13 @@ const EndingCase kEndingCases[] = {
        session.Focus(window);
        session.PressKey(XK_space);
      }},
+    // Return presses the focused button too, as on other desktops (the toolkit's own buttons
+    // would move the focus instead).
+    {"ReturnOnExit",
+     [](XSession& session, Window window) {
+       session.Focus(window);
+       session.PressKey(XK_Return);
+     }},
 };
 
 void PrintTo(const EndingCase& ending, std::ostream* out) { *out << ending.name; }
