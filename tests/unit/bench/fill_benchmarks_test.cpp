@@ -25,6 +25,7 @@
 #include "platform/text/format_settings.h"
 #include "shell/test_window.h"
 #include "tests/unit/support/owner_form.h"
+#include "tests/unit/support/benchmark_image.h"
 
 namespace bench {
 namespace {
@@ -121,11 +122,7 @@ std::vector<std::uint8_t> Bytes(const platform::Dib8& surface) {
   return {surface.Bits().begin(), surface.Bits().end()};
 }
 
-ColorTable BenchmarkTable() {
-  ColorTable table;
-  BuildColorTable(table);
-  return table;
-}
+using test_support::BenchmarkTable;
 
 std::uint8_t NearestIndex(const ColorTable& table, platform::TColor color) {
   return platform::NearestTableIndex(table, platform::ColorToRGB(color));

@@ -10,6 +10,7 @@
 #include "platform/raster/halftone.h"
 #include "platform/system/exception.h"
 #include "tests/unit/support/owner_form.h"
+#include "tests/unit/support/benchmark_image.h"
 
 namespace bench {
 namespace {
@@ -26,21 +27,8 @@ struct ColorTableWriteFault {
   ~ColorTableWriteFault() { platform::testing::SetColorTableWriteFault(std::nullopt); }
 };
 
-platform::ColorTable BenchmarkTable() {
-  platform::ColorTable table;
-  BuildColorTable(table);
-  return table;
-}
-
-bool AllPixelsAre(platform::TBitmap& bitmap, std::uint8_t index) {
-  for (int y = 0; y < bitmap.Height(); ++y) {
-    const std::uint8_t* row = bitmap.ScanLine(y);
-    if (!std::all_of(row, row + bitmap.Width(), [index](std::uint8_t b) { return b == index; })) {
-      return false;
-    }
-  }
-  return true;
-}
+using test_support::BenchmarkTable;
+using test_support::AllPixelsAre;
 
 TEST(InitIndexedImage, GivesTheImageAWhiteBitmapOfItsSizeWithTheBenchmarkTable) {
   struct Case {

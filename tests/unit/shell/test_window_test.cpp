@@ -13,6 +13,7 @@
 #include "platform/forms/null_backend.h"
 #include "platform/raster/fault_injection.h"
 #include "platform/raster/halftone.h"
+#include "tests/unit/support/benchmark_image.h"
 
 namespace {
 
@@ -62,21 +63,8 @@ std::string TextOf(const platform::TControl& control) {
   return "";
 }
 
-platform::ColorTable BenchmarkTable() {
-  platform::ColorTable table;
-  bench::BuildColorTable(table);
-  return table;
-}
-
-bool AllPixelsAre(platform::TBitmap& bitmap, std::uint8_t index) {
-  for (int y = 0; y < bitmap.Height(); ++y) {
-    const std::uint8_t* row = bitmap.ScanLine(y);
-    if (!std::all_of(row, row + bitmap.Width(), [index](std::uint8_t b) { return b == index; })) {
-      return false;
-    }
-  }
-  return true;
-}
+using test_support::BenchmarkTable;
+using test_support::AllPixelsAre;
 
 // Builds Form1 headless, as the program's start does, on a screen of the given density.
 class TestWindow : public ::testing::Test {
