@@ -230,8 +230,7 @@ std::unique_ptr<ControlPeer> MakeWidget(TControl& control, ImagePainter& painter
     auto* widget = new PushButton(x, y, w, h);
     widget->copy_label(LabelText(button->Caption()).c_str());
     ApplyFont(*widget, button->Font());
-    widget->callback([](Fl_Widget*, void* data) { static_cast<TButton*>(data)->Click(); },
-                     button);
+    widget->callback([](Fl_Widget*, void* data) { static_cast<TButton*>(data)->Click(); }, button);
     return std::make_unique<WidgetPeer>(*widget);
   }
   if (auto* edit = dynamic_cast<TEdit*>(&control)) {
@@ -272,8 +271,9 @@ std::unique_ptr<FormPeer> MakeFormWindow(TForm& form, ImagePainter& painter) {
   // The toolkit's Tab key follows child order, so children go in by Tab order; controls that
   // take no focus sort first and are never visited.
   std::vector<TControl*> by_tab_order(form.Controls().begin(), form.Controls().end());
-  std::stable_sort(by_tab_order.begin(), by_tab_order.end(),
-                   [](const TControl* a, const TControl* b) { return a->TabOrder() < b->TabOrder(); });
+  std::stable_sort(
+      by_tab_order.begin(), by_tab_order.end(),
+      [](const TControl* a, const TControl* b) { return a->TabOrder() < b->TabOrder(); });
   window->begin();
   for (TControl* control : by_tab_order) control->AttachPeer(MakeWidget(*control, painter));
   window->end();

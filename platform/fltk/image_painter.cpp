@@ -134,15 +134,16 @@ bool ImagePainter::EnsureBuffer(int width, int height) {
     // A remote server, or one that refuses the segment: ordinary requests from now on.
     path_ = Path::kPutImage;
   }
-  buffer->image = XCreateImage(display_, visual_, depth_, ZPixmap, 0, nullptr, width, height, 32, 0);
+  buffer->image =
+      XCreateImage(display_, visual_, depth_, ZPixmap, 0, nullptr, width, height, 32, 0);
   if (buffer->image == nullptr || buffer->image->bits_per_pixel != 32) {
     if (buffer->image != nullptr) XDestroyImage(buffer->image);
     buffer->image = nullptr;
     path_ = Path::kToolkit;
     return false;
   }
-  buffer->image->data =
-      static_cast<char*>(std::malloc(static_cast<std::size_t>(buffer->image->bytes_per_line) * height));
+  buffer->image->data = static_cast<char*>(
+      std::malloc(static_cast<std::size_t>(buffer->image->bytes_per_line) * height));
   if (buffer->image->data == nullptr) {
     XDestroyImage(buffer->image);
     buffer->image = nullptr;

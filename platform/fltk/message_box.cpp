@@ -71,8 +71,7 @@ std::string CopyText(std::string_view caption, std::string_view text) {
 
 }  // namespace
 
-int RunMessageBox(const TForm* owner, std::string_view text, std::string_view caption,
-                  UINT type) {
+int RunMessageBox(const TForm* owner, std::string_view text, std::string_view caption, UINT type) {
   TFont font;
   font.name = "MS Sans Serif";
   font.height = owner != nullptr ? owner->Font().height : -11;

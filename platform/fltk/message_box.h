@@ -11,7 +11,6 @@ namespace platform::fltk {
 // owner will appear when it is not shown yet; the screen's centre without an owner), and
 // returns when the user closes it: OK, Return, Space, Escape or the close box. Ctrl+C copies
 // the box's text to the clipboard.
-int RunMessageBox(const TForm* owner, std::string_view text, std::string_view caption,
-                  UINT type);
+int RunMessageBox(const TForm* owner, std::string_view text, std::string_view caption, UINT type);
 
 }  // namespace platform::fltk

@@ -28,8 +28,8 @@ void Abandon(const char* reason) {
   const int length =
       std::snprintf(line, sizeof line, "%s: %s\n", program_invocation_short_name, reason);
   if (length > 0) {
-    [[maybe_unused]] const ssize_t written =
-        write(STDERR_FILENO, line, static_cast<size_t>(length) < sizeof line ? length : sizeof line - 1);
+    [[maybe_unused]] const ssize_t written = write(
+        STDERR_FILENO, line, static_cast<size_t>(length) < sizeof line ? length : sizeof line - 1);
   }
   _exit(1);
 }

@@ -31,8 +31,7 @@ std::string ExecutableName() {
 
 }  // namespace
 
-TApplication::TApplication(Backend& backend)
-    : backend_(backend), title_(ExecutableName()) {
+TApplication::TApplication(Backend& backend) : backend_(backend), title_(ExecutableName()) {
   Application = this;
 }
 
@@ -123,7 +122,7 @@ int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type) {
     return 0;
   }
   return Application->WindowBackend().MessageBox(form, text != nullptr ? text : "",
-                                           caption != nullptr ? caption : "Error", type);
+                                                 caption != nullptr ? caption : "Error", type);
 }
 
 void PostQuitMessage(int exit_code) noexcept {

@@ -43,7 +43,9 @@ class TApplication {
   void Run();
   // Runs the terminate checks; if all agree, posts the quit message with exit code 0.
   void Terminate();
-  void AddTerminateCheck(std::function<bool()> check) { terminate_checks_.push_back(std::move(check)); }
+  void AddTerminateCheck(std::function<bool()> check) {
+    terminate_checks_.push_back(std::move(check));
+  }
   bool Terminated() const noexcept { return terminated_; }
 
   // Defaults to the executable's name.

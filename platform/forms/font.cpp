@@ -7,6 +7,7 @@ namespace platform {
 namespace {
 
 // Bytes 0x20 to 0xFF of the symbol character set; 0 where the set defines nothing.
+// clang-format off
 constexpr std::array<char32_t, 224> kSymbolCharset = {
     // 0x20
     0x0020, 0x0021, 0x2200, 0x0023, 0x2203, 0x0025, 0x0026, 0x220B, 0x0028, 0x0029, 0x2217,
@@ -48,6 +49,7 @@ constexpr std::array<char32_t, 224> kSymbolCharset = {
     0, 0x232A, 0x222B, 0x2320, 0x23AE, 0x2321, 0x239E, 0x239F, 0x23A0, 0x23A4, 0x23A5, 0x23A6,
     0x23AB, 0x23AC, 0x23AD, 0,
 };
+// clang-format on
 
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {

@@ -112,7 +112,8 @@ void TForm::Load(int pixels_per_inch) {
     if (auto* button = dynamic_cast<TButton*>(control.get())) {
       button->OnClick = FindHandler(name_ + "." + std::string(item.name), "OnClick", item.on_click);
     } else if (!item.on_click.empty()) {
-      throw EReadError(name_ + "." + std::string(item.name) + ".OnClick: the control has no such event");
+      throw EReadError(name_ + "." + std::string(item.name) +
+                       ".OnClick: the control has no such event");
     }
     field->second.assign(control.get());
     control_order_.push_back(control.get());

@@ -103,13 +103,21 @@ class TForm : public TObject {
 template <typename Control>
 constexpr ControlClass ClassOf();
 template <>
-constexpr ControlClass ClassOf<TImage>() { return ControlClass::TImage; }
+constexpr ControlClass ClassOf<TImage>() {
+  return ControlClass::TImage;
+}
 template <>
-constexpr ControlClass ClassOf<TButton>() { return ControlClass::TButton; }
+constexpr ControlClass ClassOf<TButton>() {
+  return ControlClass::TButton;
+}
 template <>
-constexpr ControlClass ClassOf<TEdit>() { return ControlClass::TEdit; }
+constexpr ControlClass ClassOf<TEdit>() {
+  return ControlClass::TEdit;
+}
 template <>
-constexpr ControlClass ClassOf<TStaticText>() { return ControlClass::TStaticText; }
+constexpr ControlClass ClassOf<TStaticText>() {
+  return ControlClass::TStaticText;
+}
 
 template <typename Control>
 void TForm::BindField(std::string_view name, Control*& field) {

@@ -27,10 +27,10 @@ struct ControlLayout {
   int top;
   int width;
   int height;
-  std::string_view text{};     // caption or edit text; empty for an image
-  int tab_order = -1;          // -1 for controls without one
+  std::string_view text{};           // caption or edit text; empty for an image
+  int tab_order = -1;                // -1 for controls without one
   const FontLayout* font = nullptr;  // nullptr: the form's font
-  std::string_view on_click{}; // handler name, empty for none
+  std::string_view on_click{};       // handler name, empty for none
 };
 
 struct FormLayout {
@@ -38,7 +38,7 @@ struct FormLayout {
   std::string_view caption;
   int left;
   int top;
-  int width;   // outer size, frame included
+  int width;  // outer size, frame included
   int height;
   FontLayout font;
   int pixels_per_inch;

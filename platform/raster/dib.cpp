@@ -28,7 +28,8 @@ std::unique_ptr<Dib8> Dib8::Create(int width, int height, const ColorTable& tabl
   // The one place where the size of the pixel storage is computed, so the one overflow check.
   const std::size_t stride = (static_cast<std::size_t>(width) + 3) & ~std::size_t{3};
   const std::size_t rows = static_cast<std::size_t>(height);
-  if (rows != 0 && stride > static_cast<std::size_t>(std::numeric_limits<std::ptrdiff_t>::max()) / rows) {
+  if (rows != 0 &&
+      stride > static_cast<std::size_t>(std::numeric_limits<std::ptrdiff_t>::max()) / rows) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
@@ -39,8 +40,8 @@ std::unique_ptr<Dib8> Dib8::Create(int width, int height, const ColorTable& tabl
     return nullptr;
   }
   std::memset(bits.get(), fill, size);
-  return std::unique_ptr<Dib8>(new Dib8(width, height, static_cast<std::ptrdiff_t>(stride), size,
-                                        std::move(bits), table));
+  return std::unique_ptr<Dib8>(
+      new Dib8(width, height, static_cast<std::ptrdiff_t>(stride), size, std::move(bits), table));
 }
 
 Dib8::Dib8(int width, int height, std::ptrdiff_t stride, std::size_t size_bytes,
@@ -57,7 +58,8 @@ Dib8::Dib8(int width, int height, std::ptrdiff_t stride, std::size_t size_bytes,
 
 int Dib8::SetTableEntries(int start, std::span<const RGBQUAD> colors) noexcept {
   if (start < 0 || start >= static_cast<int>(table_.size())) return 0;
-  const std::size_t count = std::min(colors.size(), table_.size() - static_cast<std::size_t>(start));
+  const std::size_t count =
+      std::min(colors.size(), table_.size() - static_cast<std::size_t>(start));
   std::copy_n(colors.begin(), count, table_.begin() + start);
   table_generation_ = NextTableGeneration();
   ClearCache();

@@ -71,8 +71,8 @@ UINT SetDIBColorTable(HDC dc, UINT start, UINT count, const RGBQUAD* colors) {
     return 0;
   }
   const UINT fitting = std::min<UINT>(count, static_cast<UINT>(surface->Table().size()) - start);
-  return static_cast<UINT>(
-      surface->SetTableEntries(static_cast<int>(start), {colors, static_cast<std::size_t>(fitting)}));
+  return static_cast<UINT>(surface->SetTableEntries(static_cast<int>(start),
+                                                    {colors, static_cast<std::size_t>(fitting)}));
 }
 
 UINT GetDIBColorTable(HDC dc, UINT start, UINT count, RGBQUAD* colors) {

@@ -62,8 +62,8 @@ ChildProcess::ChildProcess(const LaunchSpec& launch) {
   std::vector<char*> arguments = PointersTo(argument_texts);
   std::vector<char*> environment = PointersTo(environment_texts);
 
-  const int result = posix_spawnp(&pid_, launch.program.c_str(), &actions, nullptr, arguments.data(),
-                                  environment.data());
+  const int result = posix_spawnp(&pid_, launch.program.c_str(), &actions, nullptr,
+                                  arguments.data(), environment.data());
   posix_spawn_file_actions_destroy(&actions);
   if (result != 0) {
     close(standard_error_);

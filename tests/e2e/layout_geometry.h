@@ -8,9 +8,7 @@
 
 namespace e2e {
 
-inline int Scaled(int value, int dpi) {
-  return static_cast<int>(std::lround(value * dpi / 96.0));
-}
+inline int Scaled(int value, int dpi) { return static_cast<int>(std::lround(value * dpi / 96.0)); }
 
 inline Rect Scaled(Rect rect, int dpi) {
   return {Scaled(rect.x, dpi), Scaled(rect.y, dpi), Scaled(rect.width, dpi),

@@ -102,10 +102,10 @@ XServer::XServer(ScreenSpec screen) {
     if (pipe2(announce, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
     const std::string name = ":" + std::to_string(display);
     LaunchSpec launch{.program = "Xvfb",
-                    .arguments = {name, "-screen", "0", geometry, "-nolisten", "tcp", "-noreset",
-                                  "-displayfd", "3"},
-                    .environment = {},
-                    .descriptor_3 = announce[1]};
+                      .arguments = {name, "-screen", "0", geometry, "-nolisten", "tcp", "-noreset",
+                                    "-displayfd", "3"},
+                      .environment = {},
+                      .descriptor_3 = announce[1]};
     auto server = std::make_unique<ChildProcess>(launch);
     close(announce[1]);
     HandLockTo(display, server->Pid());

@@ -83,8 +83,8 @@ ProgramFixture::ProgramFixture(ScreenSpec screen)
 void ProgramFixture::Launch(const Start& start) {
   if (start.xft_dpi) session_.SetResources("Xft.dpi:\t" + *start.xft_dpi + "\n");
   LaunchSpec launch{.program = start.program,
-                  .arguments = start.arguments,
-                  .environment = {{"DISPLAY", server_.DisplayName()}, {"LC_ALL", "C"}}};
+                    .arguments = start.arguments,
+                    .environment = {{"DISPLAY", server_.DisplayName()}, {"LC_ALL", "C"}}};
   for (const auto& [name, value] : start.environment) launch.environment[name] = value;
   program_ = std::make_unique<ChildProcess>(launch);
 }

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "tests/e2e/child_process.h"
+#include "tests/e2e/layout_geometry.h"
 #include "tests/e2e/x_server.h"
 #include "tests/e2e/x_session.h"
-#include "tests/e2e/layout_geometry.h"
 
 namespace e2e::reliability {
 

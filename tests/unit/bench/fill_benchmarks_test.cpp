@@ -24,8 +24,8 @@
 #include "platform/system/exception.h"
 #include "platform/text/format_settings.h"
 #include "shell/test_window.h"
-#include "tests/unit/support/owner_form.h"
 #include "tests/unit/support/benchmark_image.h"
+#include "tests/unit/support/owner_form.h"
 
 namespace bench {
 namespace {

@@ -9,8 +9,8 @@
 #include "platform/raster/fault_injection.h"
 #include "platform/raster/halftone.h"
 #include "platform/system/exception.h"
-#include "tests/unit/support/owner_form.h"
 #include "tests/unit/support/benchmark_image.h"
+#include "tests/unit/support/owner_form.h"
 
 namespace bench {
 namespace {
@@ -27,8 +27,8 @@ struct ColorTableWriteFault {
   ~ColorTableWriteFault() { platform::testing::SetColorTableWriteFault(std::nullopt); }
 };
 
-using test_support::BenchmarkTable;
 using test_support::AllPixelsAre;
+using test_support::BenchmarkTable;
 
 TEST(InitIndexedImage, GivesTheImageAWhiteBitmapOfItsSizeWithTheBenchmarkTable) {
   struct Case {

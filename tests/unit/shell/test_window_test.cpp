@@ -63,8 +63,8 @@ std::string TextOf(const platform::TControl& control) {
   return "";
 }
 
-using test_support::BenchmarkTable;
 using test_support::AllPixelsAre;
+using test_support::BenchmarkTable;
 
 // Builds Form1 headless, as the program's start does, on a screen of the given density.
 class TestWindow : public ::testing::Test {
