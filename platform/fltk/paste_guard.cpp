@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "platform/text/utf8.h"
+
 namespace platform::fltk {
 namespace {
 
@@ -131,8 +133,6 @@ int OnSystemEvent(void* raw, void*) {
   return 0;
 }
 
-void AppendReplacement(std::string& out) { out += "\xEF\xBF\xBD"; }
-
 }  // namespace
 
 void InstallPasteGuard() { Fl::add_system_handler(OnSystemEvent, nullptr); }
@@ -148,42 +148,15 @@ void ForgetPasteTarget(const Fl_Widget& field) {
 }
 
 std::string CleanPastedText(std::string_view text, std::size_t max_bytes) {
+  static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
   std::string out;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = 0;
-    char32_t min = 0;
-    if (lead < 0x80) {
-      length = 1;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-      min = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      min = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      min = 0x10000;
-    }
-    bool valid = length != 0 && i + length <= text.size();
-    // A byte that starts no sequence has no payload bits to take.
-    char32_t code = length <= 1 ? lead : lead & (0x3F >> (length - 1));
-    for (std::size_t k = 1; valid && k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      valid = (next & 0xC0) == 0x80;
-      code = (code << 6) | (next & 0x3F);
-    }
-    valid = valid && code >= min && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
-    const std::size_t width = valid ? length : 3;
-    if (out.size() + width > max_bytes) break;
-    if (valid) {
-      out.append(text.substr(i, length));
-      i += length;
-    } else {
-      AppendReplacement(out);
-      ++i;
-    }
+  while (!text.empty()) {
+    const Utf8Character character = DecodeUtf8(text);
+    const std::string_view kept =
+        character.well_formed ? text.substr(0, character.size) : kReplacement;
+    if (out.size() + kept.size() > max_bytes) break;
+    out += kept;
+    text.remove_prefix(character.size);
   }
   return out;
 }
