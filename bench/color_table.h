@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/raster/color.h"
+#include "platform/raster/color_ref.h"
 
 namespace bench {
 

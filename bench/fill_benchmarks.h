@@ -13,7 +13,7 @@
 
 #include "bench/color_table.h"
 #include "platform/forms/controls.h"
-#include "platform/graphics/color.h"
+#include "platform/graphics/tcolor.h"
 #include "platform/system/clock.h"
 
 namespace bench {

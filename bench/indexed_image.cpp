@@ -1,7 +1,7 @@
 #include "bench/indexed_image.h"
 
 #include "bench/color_table.h"
-#include "platform/raster/gdi.h"
+#include "platform/raster/device_context.h"
 #include "platform/system/exception.h"
 
 namespace bench {
@@ -17,7 +17,7 @@ void InitIndexedImage(platform::TImage& image) {
   BuildColorTable(table);
   const platform::UINT written =
       platform::SetDIBColorTable(bitmap->Canvas()->Handle(), 0, table.size(), table.data());
-  if (written == 0) platform::RaiseLastWin32Error();
+  if (written == 0) platform::RaiseLastOSError();
 
   // Drawing the bitmap onto itself changes no pixel; it is how the picture learns that its
   // bitmap changed, so the control paints the new table.

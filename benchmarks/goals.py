@@ -30,7 +30,7 @@ END_MARK = "<!-- end of performance table -->"
 # Per-pixel costs shown in the plot: benchmark name, label.
 PLOT_ROWS = [
     ("run/scan_lines/ppi:96", "our \"Scan Lines\" fill, no repaints"),
-    ("pixel/gdi_set_pixel", "our SetPixel on a device context, inlined"),
+    ("pixel/dc_set_pixel", "our SetPixel on a device context, inlined"),
     ("pixel/bare_call_floor", "bare call through a pointer (floor)"),
     ("pixel/our_set_pixel", "our Canvas->SetPixels, as the fill calls it"),
     ("run/canvas_pixels/ppi:96", "our \"Canvas.Pixels\" fill, no repaints"),

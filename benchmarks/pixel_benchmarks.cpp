@@ -9,8 +9,8 @@
 #include "bench/color_table.h"
 #include "bench/fill_benchmarks.h"
 #include "benchmarks/suite.h"
-#include "platform/graphics/color.h"
-#include "platform/raster/gdi.h"
+#include "platform/graphics/tcolor.h"
+#include "platform/raster/device_context.h"
 #include "platform/raster/nearest_color.h"
 
 namespace rgb_benchmarks {
@@ -71,7 +71,7 @@ void OurSetPixel(benchmark::State& state) {
 }
 
 // The graphics call alone, on the canvas's device context: no canvas lookup, no change report.
-void GdiSetPixel(benchmark::State& state) {
+void DeviceContextSetPixel(benchmark::State& state) {
   HeadlessWindow window;
   const platform::HDC dc = window.Form().Image1->Canvas()->Handle();
   for (auto _ : state) {
@@ -128,7 +128,7 @@ void NearestSearchUncached(benchmark::State& state) {
 void RegisterPixelBenchmarks() {
   benchmark::RegisterBenchmark("pixel/bare_call_floor", BareCallFloor);
   benchmark::RegisterBenchmark("pixel/our_set_pixel", OurSetPixel);
-  benchmark::RegisterBenchmark("pixel/gdi_set_pixel", GdiSetPixel);
+  benchmark::RegisterBenchmark("pixel/dc_set_pixel", DeviceContextSetPixel);
   benchmark::RegisterBenchmark("pixel/pixman_fill_1x1", PixmanFill1x1);
   benchmark::RegisterBenchmark("pixel/nearest_search_uncached", NearestSearchUncached);
 }

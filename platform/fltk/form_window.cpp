@@ -12,7 +12,7 @@
 
 #include "platform/fltk/fonts.h"
 #include "platform/fltk/paste_guard.h"
-#include "platform/graphics/color.h"
+#include "platform/graphics/tcolor.h"
 
 namespace platform::fltk {
 namespace {

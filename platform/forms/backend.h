@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/raster/gdi.h"
+#include "platform/system/types.h"
 
 namespace platform {
 

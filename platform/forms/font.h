@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/graphics/color.h"
+#include "platform/graphics/tcolor.h"
 
 namespace platform {
 

@@ -20,8 +20,6 @@ namespace platform {
 
 class TApplication;
 
-enum class HWND : std::uintptr_t {};
-
 // The frame a desktop of the layout's design draws around a window: 4-pixel borders and a
 // 19-pixel caption bar (18 plus its rule). An X11 window manager draws its own frame, so the
 // layout's outer size is turned into a client size with these, at the layout's density.

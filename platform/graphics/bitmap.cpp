@@ -13,11 +13,11 @@ namespace {
 // The table every new bitmap starts with: the halftone palette.
 ColorTable DefaultTable() {
   const HPALETTE palette = CreateHalftonePalette(HDC{});
-  if (palette == HPALETTE{}) RaiseLastWin32Error();
+  if (palette == HPALETTE{}) RaiseLastOSError();
   std::array<PALETTEENTRY, 256> entries{};
   const UINT count = GetPaletteEntries(palette, 0, entries.size(), entries.data());
   DeleteObject(palette);
-  if (count != entries.size()) RaiseLastWin32Error();
+  if (count != entries.size()) RaiseLastOSError();
   ColorTable table{};
   for (std::size_t i = 0; i < table.size(); ++i) {
     table[i] = RGBQUAD{entries[i].peBlue, entries[i].peGreen, entries[i].peRed, 0};
@@ -27,7 +27,7 @@ ColorTable DefaultTable() {
 
 std::unique_ptr<Dib8> NewSurface(int width, int height, const ColorTable& table) {
   std::unique_ptr<Dib8> surface = Dib8::Create(width, height, table, 0xFF);
-  if (!surface) RaiseLastWin32Error();
+  if (!surface) RaiseLastOSError();
   return surface;
 }
 
@@ -37,7 +37,7 @@ TCanvas::~TCanvas() { FreeHandle(); }
 
 HDC TCanvas::MakeHandle() {
   handle_ = CreateMemoryDC(&owner_.Surface());
-  if (handle_ == HDC{}) RaiseLastWin32Error();
+  if (handle_ == HDC{}) RaiseLastOSError();
   return handle_;
 }
 

@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/graphics/color.h"
+#include "platform/graphics/tcolor.h"
 #include "platform/raster/dib.h"
-#include "platform/raster/gdi.h"
+#include "platform/raster/device_context.h"
 
 namespace platform {
 

@@ -12,7 +12,7 @@
 #include <memory>
 #include <span>
 
-#include "platform/raster/color.h"
+#include "platform/raster/color_ref.h"
 
 namespace platform {
 

@@ -1,7 +1,7 @@
 // The default colour table of a new 8-bit bitmap.
 #pragma once
 
-#include "platform/raster/color.h"
+#include "platform/raster/color_ref.h"
 
 namespace platform {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/raster/color.h"
+#include "platform/raster/color_ref.h"
 
 namespace platform {
 

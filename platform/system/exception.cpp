@@ -7,7 +7,7 @@
 namespace platform {
 namespace {
 
-std::string Win32ErrorMessage(DWORD code) {
+std::string OSErrorMessage(DWORD code) {
   if (code == ERROR_SUCCESS) return "A Win32 API function failed";
   // The code is shown as the signed 32-bit number it is to the run-time, and the line break is
   // this platform's own.
@@ -17,8 +17,8 @@ std::string Win32ErrorMessage(DWORD code) {
 
 }  // namespace
 
-EWin32Error::EWin32Error(DWORD code) : Exception(Win32ErrorMessage(code)), code_(code) {}
+EWin32Error::EWin32Error(DWORD code) : Exception(OSErrorMessage(code)), code_(code) {}
 
-void RaiseLastWin32Error() { throw EWin32Error(GetLastError()); }
+void RaiseLastOSError() { throw EWin32Error(GetLastError()); }
 
 }  // namespace platform

@@ -48,6 +48,6 @@ class EReadError : public Exception {
 };
 
 // Throws EWin32Error with the calling thread's last error.
-[[noreturn]] void RaiseLastWin32Error();
+[[noreturn]] void RaiseLastOSError();
 
 }  // namespace platform

@@ -2,11 +2,9 @@
 // returns 0 (or its documented failure value) and leaves the reason here, as the OS API does.
 #pragma once
 
-#include <cstdint>
+#include "platform/system/types.h"
 
 namespace platform {
-
-using DWORD = std::uint32_t;
 
 // The error codes this layer sets. Their numbers are the ones the OS API uses, so texts and
 // messages built from them read the same.

@@ -5,8 +5,8 @@
 #include <array>
 #include <cstring>
 
-#include "platform/graphics/color.h"
-#include "platform/raster/gdi.h"
+#include "platform/graphics/tcolor.h"
+#include "platform/raster/device_context.h"
 #include "platform/raster/nearest_color.h"
 
 namespace bench {

@@ -129,7 +129,7 @@ TEST(EWin32Error, MessageNamesTheCodeAndItsSystemText) {
 TEST(EWin32Error, IsRaisedWithTheThreadsLastError) {
   SetLastError(ERROR_NOT_ENOUGH_MEMORY);
   try {
-    RaiseLastWin32Error();
+    RaiseLastOSError();
     FAIL() << "nothing was thrown";
   } catch (const EWin32Error& error) {
     EXPECT_EQ(error.ErrorCode(), ERROR_NOT_ENOUGH_MEMORY);

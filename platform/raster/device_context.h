@@ -7,18 +7,12 @@
 
 #include <cstdint>
 
-#include "platform/raster/color.h"
+#include "platform/raster/color_ref.h"
 #include "platform/raster/dib.h"
 #include "platform/raster/handle_table.h"
+#include "platform/system/types.h"
 
 namespace platform {
-
-using BOOL = int;
-using UINT = std::uint32_t;
-
-// Opaque handles; the value 0 is "no handle".
-enum class HDC : std::uint32_t {};
-enum class HPALETTE : std::uint32_t {};
 
 struct PALETTEENTRY {
   std::uint8_t peRed;

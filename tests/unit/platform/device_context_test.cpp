@@ -1,4 +1,4 @@
-#include "platform/raster/gdi.h"
+#include "platform/raster/device_context.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/graphics/color.h"
+#include "platform/graphics/tcolor.h"
 
 namespace platform {
 
