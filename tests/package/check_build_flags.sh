@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Configures the project in scratch folders, with and without a packager's flags, and reads
+# the commands that would build the program (ninja -t commands: nothing is compiled). The
+# optimised builds carry the hardening flags of Debian's dpkg-buildflags on every compile line
+# and on the link line; a kind of protection that the packager's CXXFLAGS or LDFLAGS name is
+# left to them; RGB_HARDENING=OFF and the debug build carry none.
+# Usage: check_build_flags.sh SOURCE_DIR
+set -euo pipefail
+source_dir=$1
+here=$(dirname "$0")
+# shellcheck source=tests/package/common.sh
+source "$here/common.sh"
+trap 'rm -rf "$scratch"' EXIT
+require_tools cmake ninja
+
+code_generation="-fstack-protector-strong -fstack-clash-protection -fcf-protection"
+compile_only="-D_FORTIFY_SOURCE=2 -Wformat -Werror=format-security"
+link_only="-Wl,-z,relro -Wl,-z,now"
+ours="$code_generation $compile_only $link_only"
+# stack-clash and control-flow protection exist only on some processors; elsewhere the build
+# leaves them out, and so does this check.
+case "$(uname -m)" in
+  x86_64 | i?86) ;;
+  *)
+    code_generation="-fstack-protector-strong"
+    ours="$code_generation $compile_only $link_only"
+    ;;
+esac
+
+# Whether the command LINE has FLAG as a word of its own.
+has_flag() { [[ " $1 " == *" $2 "* ]]; }
+
+# One case a line: name | build type | CXXFLAGS | LDFLAGS | cache setting | flags every compile
+# line has | flags the link line has | flags no line has.
+cases=(
+  "release, no packager flags|Release|||-DRGB_HARDENING=ON|$code_generation $compile_only|$code_generation $link_only|"
+  "release with debug information|RelWithDebInfo||||$code_generation $compile_only|$code_generation $link_only|"
+  "packager's flags turn off, change and keep some kinds|Release|-fno-stack-protector -D_FORTIFY_SOURCE=3 -fcf-protection=none -fstack-clash-protection|-Wl,-z,lazy||-fno-stack-protector -D_FORTIFY_SOURCE=3 -fcf-protection=none -Wformat -Werror=format-security|-Wl,-z,lazy -Wl,-z,relro|-fstack-protector-strong -D_FORTIFY_SOURCE=2 -fcf-protection -Wl,-z,now"
+  "hardening switched off|Release|||-DRGB_HARDENING=OFF|||$ours"
+  "debug build|Debug||||||$ours"
+)
+
+case_number=0
+for case_line in "${cases[@]}"; do
+  IFS='|' read -r name build_type cxxflags ldflags setting compile_has link_has none_has \
+    <<<"$case_line"
+  build=$scratch/build-$((++case_number))
+  settings=(-DCMAKE_BUILD_TYPE="$build_type" -DRGB_BUILD_TESTS=OFF -DRGB_BUILD_BENCHMARKS=OFF
+    -DRGB_IPO=OFF)
+  [[ -n "$setting" ]] && settings+=("$setting")
+  if ! env CXXFLAGS="$cxxflags" LDFLAGS="$ldflags" cmake -S "$source_dir" -B "$build" -G Ninja \
+    "${settings[@]}" >"$build.log" 2>&1; then
+    cat "$build.log" >&2
+    fail "$name: the configure step failed"
+    continue
+  fi
+  ninja -C "$build" -t commands shell/rgb-test >"$build.commands"
+  mapfile -t compile_lines < <(grep -e ' -c ' "$build.commands")
+  link_line=$(grep -e ' -o shell/rgb-test ' "$build.commands" || true)
+  ((${#compile_lines[@]} > 0)) && [[ -n "$link_line" ]] || {
+    fail "$name: no compile or link commands for the program in $build.commands"
+    continue
+  }
+
+  for flag in $compile_has; do
+    for line in "${compile_lines[@]}"; do
+      has_flag "$line" "$flag" || { fail "$name: a compile line lacks $flag: $line"; break; }
+    done
+  done
+  for flag in $link_has; do
+    has_flag "$link_line" "$flag" || fail "$name: the link line lacks $flag: $link_line"
+  done
+  for flag in $none_has; do
+    for line in "${compile_lines[@]}" "$link_line"; do
+      ! has_flag "$line" "$flag" || { fail "$name: a line has $flag: $line"; break; }
+    done
+  done
+done
+finish
