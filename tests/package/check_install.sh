@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs a build tree with `cmake --install` into a scratch prefix and checks what a desktop
-# and a user find there: the program, its launcher entry, icons and AppStream metainfo, and
-# the Debian documentation files.
+# and a user find there: the program, its manual page, its launcher entry, icons and AppStream
+# metainfo, and the Debian documentation files.
 # Usage: check_install.sh BUILD_DIR SOURCE_DIR VERSION APP_ID
 set -euo pipefail
 build_dir=$1 source_dir=$2 version=$3 app_id=$4
@@ -10,16 +10,23 @@ here=$(dirname "$0")
 source "$here/common.sh"
 trap 'rm -rf "$scratch"' EXIT
 
-for tool in desktop-file-validate appstreamcli dpkg-parsechangelog; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed" >&2; exit 1; }
-done
+require_tools "${package_check_tools[@]}"
 
 prefix=/opt/rgb-test
-DESTDIR=$scratch/root cmake --install "$build_dir" --prefix "$prefix" >"$scratch/install.log"
+DESTDIR=$scratch/root cmake --install "$build_dir" --prefix "$prefix" --strip \
+  >"$scratch/install.log"
 root=$scratch/root
 
-[[ -x "$root$prefix/bin/rgb-test" ]] || fail "no executable at $prefix/bin/rgb-test"
+program=$root$prefix/bin/rgb-test
+if [[ -x "$program" ]]; then
+  # A stripping install strips as Debian does, wherever the prefix and DESTDIR put the program.
+  sections=$(readelf -SW "$program" | { grep -Eo '\.(symtab|debug_info|comment)\b' || true; } | sort -u | xargs)
+  [[ -z "$sections" ]] || fail "the program installed with --strip keeps its $sections section(s)"
+else
+  fail "no executable at $prefix/bin/rgb-test"
+fi
 check_desktop_files "$root" "$prefix" "$app_id" "$version"
+check_manual_page "$root" "$prefix" "$version"
 check_debian_docs "$root$prefix/share/doc/rgb-test" "$version" "$source_dir/LICENSE"
 # Everything lands under the prefix chosen at install time.
 stray=$(find "$root" -mindepth 1 -maxdepth 1 ! -name "$(cut -d/ -f2 <<<"$prefix")")

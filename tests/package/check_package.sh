@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the Debian package with CPack into a scratch folder and checks it without installing
 # it on this machine: its control fields and dependencies, the owners, modes and places of its
-# files, the files themselves once extracted with dpkg-deb -x, and that the extracted program
-# opens its window on a private X server, with the window class its launcher entry names,
-# and ends cleanly on a close request.
+# files, the files themselves once extracted with dpkg-deb -x (the program stripped and
+# hardened, the manual page), what lintian says of it, and that the extracted program opens
+# its window on a private X server, with the window class its launcher entry names, and ends
+# cleanly on a close request.
 # Usage: check_package.sh BUILD_DIR SOURCE_DIR VERSION APP_ID SEND_CLOSE_REQUEST
 set -euo pipefail
 build_dir=$1 source_dir=$2 version=$3 app_id=$4 send_close_request=$5
@@ -20,10 +21,34 @@ cleanup() {
 }
 trap cleanup EXIT
 
-for tool in cpack dpkg-deb dpkg-shlibdeps dpkg-parsechangelog readelf desktop-file-validate \
-  appstreamcli xprop; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed" >&2; exit 1; }
-done
+# Checks that PROGRAM carries the hardening Debian's dpkg-buildflags gives, as hardening-check
+# reads it: a position-independent executable, the stack protector, fortified functions, full
+# RELRO with immediate binding. Two of its checks say nothing useful on Debian 12: stack-clash
+# probes appear only in functions whose frame exceeds a page or varies in size, and the
+# program has none; and the linker drops the control-flow mark (IBT, SHSTK) because the C
+# library's start-up files lack it. Without that mark the program's own code is checked
+# instead: on x86, -fcf-protection starts every function that may be called indirectly with
+# endbr64, hundreds of them here, where the compiler's start-up code brings two.
+check_hardening() {
+  local program=$1 property
+  hardening-check "$program" >"$scratch/hardening.log" 2>&1 || true
+  for property in "Position Independent Executable" "Stack protected" \
+    "Fortify Source functions" "Read-only relocations" "Immediate binding"; do
+    grep -q "^ $property: yes" "$scratch/hardening.log" ||
+      fail "hardening-check: $(grep "^ $property:" "$scratch/hardening.log" || echo "no $property line")"
+  done
+  grep -q "^ Control flow integrity: yes" "$scratch/hardening.log" && return
+  case "$(dpkg --print-architecture)" in
+    amd64 | i386)
+      local landing_pads
+      landing_pads=$(objdump -d --no-show-raw-insn "$program" | { grep -cw endbr64 || true; })
+      ((landing_pads > 16)) ||
+        fail "$program has $landing_pads endbr64 instructions: not built with -fcf-protection"
+      ;;
+  esac
+}
+
+require_tools "${package_check_tools[@]}"
 
 cpack -G DEB --config "$build_dir/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1 || {
   cat "$scratch/cpack.log" >&2
@@ -78,17 +103,36 @@ root=$scratch/root
 dpkg-deb -x "$deb" "$root"
 program=$root/usr/bin/rgb-test
 [[ -x "$program" ]] || fail "no executable at /usr/bin/rgb-test"
-# A packaged program carries no symbol table or debugging sections (CPACK_STRIP_FILES).
-if readelf -S "$program" | grep -Eq '\.(symtab|debug_info)'; then
-  fail "/usr/bin/rgb-test is not stripped"
-fi
+# A packaged program is stripped as dh_strip strips: no symbol table, debugging sections or
+# compiler version strings (.comment).
+sections=$(readelf -SW "$program" | { grep -Eo '\.(symtab|debug_info|comment)\b' || true; } | sort -u | xargs)
+[[ -z "$sections" ]] || fail "/usr/bin/rgb-test keeps its $sections section(s)"
+check_hardening "$program"
 check_desktop_files "$root" /usr "$app_id" "$version"
+check_manual_page "$root" /usr "$version"
 check_debian_docs "$root/usr/share/doc/rgb-test" "$version" "$source_dir/LICENSE"
+
+# Debian's own checker, every tag on (pedantic, informational, experimental). Any tag fails;
+# there are none to allow. It warns on stderr when run as root, so only its exit status and
+# its tags count.
+if lintian --pedantic -I -E --fail-on none --no-tag-display-limit "$deb" \
+  >"$scratch/lintian.log" 2>"$scratch/lintian.err"; then
+  if [[ -s "$scratch/lintian.log" ]]; then
+    cat "$scratch/lintian.log" >&2
+    fail "lintian reports $(wc -l <"$scratch/lintian.log") tag(s) on the package"
+  fi
+else
+  cat "$scratch/lintian.err" >&2
+  fail "lintian could not check the package"
+fi
 if ((failures > 0)); then finish; fi
 
-# The extracted program on a private X server.
+# The extracted program on a private X server. It takes no options and ignores its arguments,
+# as its manual page says: none of these may make it print, exit or look elsewhere for its
+# display.
 start_private_x_server "$scratch/xvfb.log"
-DISPLAY=$X_DISPLAY "$program" </dev/null >"$scratch/program.log" 2>&1 &
+DISPLAY=$X_DISPLAY "$program" --help --version -display unreachable.invalid:7 -geometry 1x1 \
+  </dev/null >"$scratch/program.log" 2>&1 &
 program_pid=$!
 window=$(wait_for_window "Red-Green-Blue Test" 30 "$program_pid") || {
   cat "$scratch/program.log" >&2
@@ -113,5 +157,9 @@ else
   wait "$program_pid" || status=$?
   program_pid=
   ((status == 0)) || { cat "$scratch/program.log" >&2; fail "the program exited with status $status"; }
+fi
+if [[ -s "$scratch/program.log" ]]; then
+  cat "$scratch/program.log" >&2
+  fail "the program printed something, given arguments it should ignore"
 fi
 finish

@@ -10,6 +10,21 @@ fail() {
   failures=$((failures + 1))
 }
 
+# Every tool the install-tree and package checks run, their private X server included.
+# scripts/install-deps' test list must bring each one (check_install_deps.sh makes sure).
+package_check_tools=(
+  cmake cpack dpkg-deb dpkg-shlibdeps dpkg-parsechangelog readelf objdump file gzip od
+  desktop-file-validate appstreamcli Xvfb xdpyinfo xdotool xprop lintian hardening-check groff man
+)
+
+# Stops at once when a tool a check runs is not installed.
+require_tools() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed" >&2; exit 1; }
+  done
+}
+
 finish() {
   if ((failures > 0)); then
     echo "$failures check(s) failed" >&2
@@ -66,6 +81,21 @@ check_desktop_files() {
   done
   ((pngs > 0)) || fail "no PNG icon named $icon under $share/icons/hicolor"
 
+  # Every remark of the strictest validation counts, save the listed ones.
+  # cid-contains-uppercase-letter: the application id is the placeholder reverse-DNS name
+  # with the CamelCase last part that desktop ids conventionally have; it names every
+  # desktop file and icon, and changes once the project has a domain of its own.
+  local allowed_remarks=(cid-contains-uppercase-letter)
+  if appstreamcli validate --no-net --pedantic "$metainfo" >"$scratch/validate.log" 2>&1; then
+    local remark
+    while read -r remark; do
+      [[ " ${allowed_remarks[*]} " == *" $remark "* ]] ||
+        fail "appstreamcli validate --pedantic remarks on the metainfo: $(grep -F "$remark" "$scratch/validate.log")"
+    done < <(awk '/^[EWIP]: / { print $3 }' "$scratch/validate.log")
+  else
+    cat "$scratch/validate.log" >&2
+    fail "appstreamcli validate --pedantic rejects $metainfo"
+  fi
   # validate-tree also checks that the launchable desktop-id names an installed entry.
   appstreamcli validate-tree --no-net "$root$prefix" >"$scratch/validate-tree.log" 2>&1 || {
     cat "$scratch/validate-tree.log" >&2
@@ -79,6 +109,52 @@ check_desktop_files() {
     fail "the newest release in the metainfo is '$released', the project is $version"
 }
 
+# Checks that FILE is gzipped as Debian gzips documentation (gzip -9n): without the original
+# name or a time stamp, so that the same sources give the same package, and at the best
+# compression. Returns non-zero when FILE is no gzip data at all.
+check_debian_gzip() {
+  local file=$1 flags t1 t2 t3 t4 extra_flags
+  gzip -t "$file" || { fail "$file is not a valid gzip file"; return 1; }
+  # Header bytes 3 to 8: the flags (bit 3: a file name follows), the time stamp, and the
+  # extra flags (2: best compression).
+  read -r flags t1 t2 t3 t4 extra_flags <<<"$(od -An -tu1 -j3 -N6 "$file")"
+  (((flags & 8) == 0 && t1 == 0 && t2 == 0 && t3 == 0 && t4 == 0)) ||
+    fail "$file keeps a file name or time stamp (gzip without -n)"
+  ((extra_flags == 2)) || fail "$file is not compressed at the best level (gzip without -9)"
+}
+
+# Checks the manual page rgb-test(1) under ROOT/PREFIX: gzipped as Debian does, formatted by
+# groff with every warning on and by man as lintian runs it without a word on stderr, with
+# the sections a user looks for and the settings the program honours, and VERSION in its
+# footer.
+# Usage: check_manual_page ROOT PREFIX VERSION
+check_manual_page() {
+  local root=$1 prefix=$2 version=$3
+  local page=$root$prefix/share/man/man1/rgb-test.1.gz
+  [[ -f "$page" ]] || { fail "no manual page at $page"; return; }
+  check_debian_gzip "$page" || return
+
+  local warnings
+  warnings=$(gzip -dc "$page" | groff -ww -z -man -Tutf8 2>&1) || fail "groff fails on $page"
+  [[ -z "$warnings" ]] || fail "groff -ww warns on $page: $warnings"
+  warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 \
+    man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null) || fail "man fails on $page"
+  [[ -z "$warnings" ]] || fail "man --warnings warns on $page: $warnings"
+
+  local text=$scratch/manual-page.txt
+  LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" >"$text" 2>&1 || fail "man -l fails on $page"
+  local heading
+  for heading in NAME SYNOPSIS DESCRIPTION OPTIONS ENVIRONMENT "EXIT STATUS" FILES; do
+    grep -qx "$heading" "$text" || fail "the manual page has no $heading section"
+  done
+  local setting
+  for setting in DISPLAY LC_ALL LC_TIME LANG Xft.dpi; do
+    grep -qw "$setting" "$text" || fail "the manual page does not mention $setting"
+  done
+  tail -n 1 "$text" | grep -qF "rgb-test $version" ||
+    fail "the manual page's footer does not name rgb-test $version: $(tail -n 1 "$text")"
+}
+
 # Checks the Debian documentation files under DOC_DIR: the changelog is gzipped without a
 # name or time stamp, parses as a Debian changelog and has VERSION as its newest entry; the
 # copyright file is in the machine-readable format and carries the text of LICENSE.
@@ -88,11 +164,7 @@ check_debian_docs() {
   local changelog=$doc/changelog.gz copyright=$doc/copyright
 
   if [[ -f "$changelog" ]]; then
-    gzip -t "$changelog" || fail "$changelog is not a valid gzip file"
-    # Header bytes 3 to 7: the flags (bit 3: a file name follows) and the time stamp.
-    read -r flags t1 t2 t3 t4 <<<"$(od -An -tu1 -j3 -N5 "$changelog")"
-    (((flags & 8) == 0 && t1 == 0 && t2 == 0 && t3 == 0 && t4 == 0)) ||
-      fail "$changelog keeps a file name or time stamp (gzip without -n)"
+    check_debian_gzip "$changelog"
     gzip -dc "$changelog" >"$scratch/changelog"
     local logged
     logged=$(dpkg-parsechangelog -l "$scratch/changelog" -S Version) ||
