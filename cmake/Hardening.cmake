@@ -1,8 +1,9 @@
-# Hardening of the optimised builds (Release and RelWithDebInfo) with the flags Debian's
-# dpkg-buildflags gives for hardening=+all: fortified C library calls, the strong stack
-# protector, stack-clash and control-flow protection, format strings checked, full RELRO with
-# immediate binding. Position-independent executables are the compiler's default on Debian, as
-# dpkg-buildflags assumes, so no flag is added for them.
+# Hardening of the optimised builds (Release and RelWithDebInfo) with the flags of Debian's
+# dpkg-buildflags: those Debian 12 gives for hardening=+all (fortified C library calls, the
+# strong stack protector, format strings checked, full RELRO with immediate binding) and the
+# stack-clash and control-flow protection that later versions add. Position-independent
+# executables are the compiler's default on Debian, as dpkg-buildflags assumes, so no flag is
+# added for them.
 #
 # A packager's flags win. CMake seeds CMAKE_CXX_FLAGS from CXXFLAGS and CMAKE_EXE_LINKER_FLAGS
 # from LDFLAGS; each kind of protection that those (or their Release and RelWithDebInfo

@@ -30,12 +30,23 @@ esac
 # Whether the command LINE has FLAG as a word of its own.
 has_flag() { [[ " $1 " == *" $2 "* ]]; }
 
+all_compile="$code_generation $compile_only"
+all_link="$code_generation $link_only"
+# A packager who turns off, changes and repeats some kinds: theirs stay, ours of those kinds go,
+# ours of the other kinds stay.
+their_cxxflags="-fno-stack-protector -D_FORTIFY_SOURCE=3 -fcf-protection=none"
+their_cxxflags+=" -fstack-clash-protection"
+their_ldflags="-Wl,-z,lazy"
+their_compile="$their_cxxflags -Wformat -Werror=format-security"
+their_link="$their_ldflags -Wl,-z,relro"
+replaced="-fstack-protector-strong -D_FORTIFY_SOURCE=2 -fcf-protection -Wl,-z,now"
+
 # One case a line: name | build type | CXXFLAGS | LDFLAGS | cache setting | flags every compile
 # line has | flags the link line has | flags no line has.
 cases=(
-  "release, no packager flags|Release|||-DRGB_HARDENING=ON|$code_generation $compile_only|$code_generation $link_only|"
-  "release with debug information|RelWithDebInfo||||$code_generation $compile_only|$code_generation $link_only|"
-  "packager's flags turn off, change and keep some kinds|Release|-fno-stack-protector -D_FORTIFY_SOURCE=3 -fcf-protection=none -fstack-clash-protection|-Wl,-z,lazy||-fno-stack-protector -D_FORTIFY_SOURCE=3 -fcf-protection=none -Wformat -Werror=format-security|-Wl,-z,lazy -Wl,-z,relro|-fstack-protector-strong -D_FORTIFY_SOURCE=2 -fcf-protection -Wl,-z,now"
+  "release, no packager flags|Release|||-DRGB_HARDENING=ON|$all_compile|$all_link|"
+  "release with debug information|RelWithDebInfo||||$all_compile|$all_link|"
+  "packager's flags|Release|$their_cxxflags|$their_ldflags||$their_compile|$their_link|$replaced"
   "hardening switched off|Release|||-DRGB_HARDENING=OFF|||$ours"
   "debug build|Debug||||||$ours"
 )
@@ -57,10 +68,10 @@ for case_line in "${cases[@]}"; do
   ninja -C "$build" -t commands shell/rgb-test >"$build.commands"
   mapfile -t compile_lines < <(grep -e ' -c ' "$build.commands")
   link_line=$(grep -e ' -o shell/rgb-test ' "$build.commands" || true)
-  ((${#compile_lines[@]} > 0)) && [[ -n "$link_line" ]] || {
+  if ((${#compile_lines[@]} == 0)) || [[ -z "$link_line" ]]; then
     fail "$name: no compile or link commands for the program in $build.commands"
     continue
-  }
+  fi
 
   for flag in $compile_has; do
     for line in "${compile_lines[@]}"; do

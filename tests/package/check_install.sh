@@ -20,8 +20,9 @@ root=$scratch/root
 program=$root$prefix/bin/rgb-test
 if [[ -x "$program" ]]; then
   # A stripping install strips as Debian does, wherever the prefix and DESTDIR put the program.
-  sections=$(readelf -SW "$program" | { grep -Eo '\.(symtab|debug_info|comment)\b' || true; } | sort -u | xargs)
-  [[ -z "$sections" ]] || fail "the program installed with --strip keeps its $sections section(s)"
+  sections=$(readelf -SW "$program" | { grep -Eo '\.(symtab|debug_info|comment)\b' || true; })
+  [[ -z "$sections" ]] ||
+    fail "the program installed with --strip keeps its $(sort -u <<<"$sections" | xargs)"
 else
   fail "no executable at $prefix/bin/rgb-test"
 fi

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Runs a copy of scripts/install-deps with nothing on its PATH but bash, id and stand-ins: a
-# dpkg-query that reports the packages listed in a file as missing (all when it holds "*"), and an apt-get and a sudo
-# that only record how they were called, so nothing is ever installed. The ordinary user is
-# `nobody` when this runs as root, else whoever runs it. Then checks, per case, what the script
-# says, its exit status and what it asked apt-get and sudo to do; and that its test list
-# brings every tool the install-tree and package checks run.
+# dpkg-query that reports the packages listed in a file as missing (all of them when the file
+# holds "*"), and an apt-get and a sudo that only record how they were called, so nothing is
+# ever installed. The ordinary user is `nobody` when this runs as root, else whoever runs it.
+# Checks, per case, what the script says, its exit status and what it asked apt-get and sudo
+# to do; and that its test list brings every tool the install-tree and package checks run.
 # Usage: check_install_deps.sh SOURCE_DIR
 set -euo pipefail
 source_dir=$1
@@ -116,7 +116,9 @@ grep -q '^apt-get' <<<"$called" && fail "sudo refused: apt-get ran anyway: $call
 # missing packages.
 run_install_deps user "$scratch/allowing-sudo" screenshots "xdotool imagemagick"
 ((status == 0)) || fail "sudo allowed: exit status $status: $err"
-grep -qx 'apt-get as [0-9]* DEBIAN_FRONTEND=noninteractive: install -y -qq --no-install-recommends xdotool imagemagick' <<<"$called" ||
+expected='DEBIAN_FRONTEND=noninteractive: install -y -qq --no-install-recommends'
+expected+=' xdotool imagemagick'
+grep -qx "apt-get as [0-9]* $expected" <<<"$called" ||
   fail "sudo allowed: apt-get was not asked for xdotool imagemagick: $called"
 
 # Case: nothing missing: silent, nothing called.
@@ -130,7 +132,8 @@ if [[ $(id -u) -eq 0 ]]; then
   ((status == 0)) || fail "root: exit status $status: $err"
   grep -qx 'apt-get as 0 DEBIAN_FRONTEND=noninteractive: update -qq' <<<"$called" ||
     fail "root: apt-get update was not run: $called"
-  grep -qx 'apt-get as 0 DEBIAN_FRONTEND=noninteractive: install -y -qq --no-install-recommends lintian' <<<"$called" ||
+  expected='DEBIAN_FRONTEND=noninteractive: install -y -qq --no-install-recommends lintian'
+  grep -qx "apt-get as 0 $expected" <<<"$called" ||
     fail "root: apt-get install lintian was not run: $called"
 fi
 
@@ -143,18 +146,22 @@ run_install_deps user "$scratch/plain" package ""
 # refusal line lists the whole test list; each tool's package must be on it, unless it is
 # Essential (always installed).
 run_install_deps user "$scratch/plain" test "*"
-listed=" $(tail -n 1 <<<"$err" | sed -n 's/^install-deps: missing Debian packages: \([^;]*\);.*/\1/p') "
+listed=$(tail -n 1 <<<"$err" | sed -n 's/^install-deps: missing Debian packages: \([^;]*\);.*/\1/p')
+listed=" $listed "
 # With /usr merged, dpkg may know a file by its path without /usr; one dpkg -S call for all.
 paths=()
 for tool in "${package_check_tools[@]}"; do
-  path=$(command -v "$tool") || { fail "$tool is not installed here, so its package is unknown"; continue; }
+  path=$(command -v "$tool") || {
+    fail "$tool is not installed here, so its package is unknown"
+    continue
+  }
   paths+=("$path" "${path#/usr}")
 done
 owners=$(dpkg -S "${paths[@]}" 2>/dev/null || true)
 for tool in "${package_check_tools[@]}"; do
   path=$(command -v "$tool") || continue
-  owner=$(awk -v a="$path" -v b="${path#/usr}" -F ': ' '$2 == a || $2 == b { print $1; exit }' \
-    <<<"$owners")
+  owner=$(awk -v a="$path" -v b="${path#/usr}" -F ': ' \
+    '$2 == a || $2 == b { print $1; exit }' <<<"$owners")
   owner=${owner%%,*}
   [[ -n "$owner" ]] || { fail "no package owns $path"; continue; }
   [[ "$(dpkg-query -W -f='${Essential}' "$owner")" == yes ]] && continue

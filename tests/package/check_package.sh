@@ -35,7 +35,7 @@ check_hardening() {
   for property in "Position Independent Executable" "Stack protected" \
     "Fortify Source functions" "Read-only relocations" "Immediate binding"; do
     grep -q "^ $property: yes" "$scratch/hardening.log" ||
-      fail "hardening-check: $(grep "^ $property:" "$scratch/hardening.log" || echo "no $property line")"
+      fail "hardening-check:$(grep "^ $property:" "$scratch/hardening.log" || echo " no $property")"
   done
   grep -q "^ Control flow integrity: yes" "$scratch/hardening.log" && return
   case "$(dpkg --print-architecture)" in
@@ -105,8 +105,8 @@ program=$root/usr/bin/rgb-test
 [[ -x "$program" ]] || fail "no executable at /usr/bin/rgb-test"
 # A packaged program is stripped as dh_strip strips: no symbol table, debugging sections or
 # compiler version strings (.comment).
-sections=$(readelf -SW "$program" | { grep -Eo '\.(symtab|debug_info|comment)\b' || true; } | sort -u | xargs)
-[[ -z "$sections" ]] || fail "/usr/bin/rgb-test keeps its $sections section(s)"
+sections=$(readelf -SW "$program" | { grep -Eo '\.(symtab|debug_info|comment)\b' || true; })
+[[ -z "$sections" ]] || fail "/usr/bin/rgb-test keeps its $(sort -u <<<"$sections" | xargs)"
 check_hardening "$program"
 check_desktop_files "$root" /usr "$app_id" "$version"
 check_manual_page "$root" /usr "$version"
@@ -160,6 +160,6 @@ else
 fi
 if [[ -s "$scratch/program.log" ]]; then
   cat "$scratch/program.log" >&2
-  fail "the program printed something, given arguments it should ignore"
+  fail "given arguments to ignore, the program printed something"
 fi
 finish

@@ -12,6 +12,7 @@ fail() {
 
 # Every tool the install-tree and package checks run, their private X server included.
 # scripts/install-deps' test list must bring each one (check_install_deps.sh makes sure).
+# shellcheck disable=SC2034  # read by the scripts that source this file
 package_check_tools=(
   cmake cpack dpkg-deb dpkg-shlibdeps dpkg-parsechangelog readelf objdump file gzip od
   desktop-file-validate appstreamcli Xvfb xdpyinfo xdotool xprop lintian hardening-check groff man
@@ -90,7 +91,7 @@ check_desktop_files() {
     local remark
     while read -r remark; do
       [[ " ${allowed_remarks[*]} " == *" $remark "* ]] ||
-        fail "appstreamcli validate --pedantic remarks on the metainfo: $(grep -F "$remark" "$scratch/validate.log")"
+        fail "appstreamcli validate --pedantic: $(grep -F "$remark" "$scratch/validate.log")"
     done < <(awk '/^[EWIP]: / { print $3 }' "$scratch/validate.log")
   else
     cat "$scratch/validate.log" >&2
