@@ -1,5 +1,3 @@
-#include "shell/test_window.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +11,8 @@
 #include "platform/forms/null_backend.h"
 #include "platform/raster/fault_injection.h"
 #include "platform/raster/halftone.h"
+#include "shell/test_window.h"
+#include "tests/support/designed_layout.h"
 #include "tests/unit/support/benchmark_image.h"
 
 namespace {
@@ -20,34 +20,35 @@ namespace {
 using platform::ControlClass;
 using platform::NullBackend;
 using platform::TApplication;
+using test_support::DesignedControl;
+using test_support::kDesignedControls;
+using test_support::kFormPosition;
+using test_support::kMainTitle;
 
-// The test window as designed, in creation order: positions and sizes at 96 pixels per inch.
-struct DesignedControl {
-  std::string_view name;
+// What the designed layout (positions and sizes, shared with the suites on a display) leaves
+// out: each control's class, text and tab order, in the same creation order.
+struct DesignedRole {
   ControlClass control_class;
-  int left;
-  int top;
-  int width;
-  int height;
   std::string_view text;  // empty: not checked here
   int tab_order;
 };
-constexpr DesignedControl kDesign[] = {
-    {"Image1", ControlClass::TImage, 128, 8, 569, 329, "", -1},
-    {"Button6", ControlClass::TButton, 8, 288, 113, 33, "Exit", 0},
-    {"Button9", ControlClass::TButton, 8, 16, 113, 33, "Canvas.Pixels", 1},
-    {"Button3", ControlClass::TButton, 8, 160, 113, 33, "Scan Lines", 2},
-    {"EditTimeCanvas", ControlClass::TEdit, 8, 80, 73, 21, "0", 3},
-    {"StaticText1", ControlClass::TStaticText, 8, 56, 23, 17, "time", 4},
-    {"StaticText2", ControlClass::TStaticText, 8, 200, 23, 17, "time", 5},
-    {"EditTimeMatrix", ControlClass::TEdit, 8, 224, 73, 21, "0", 6},
-    {"EditCanvasMs", ControlClass::TEdit, 8, 112, 49, 21, "0", 7},
-    {"StaticText3", ControlClass::TStaticText, 64, 112, 17, 17, "ms", 8},
-    {"EditMatrixMS", ControlClass::TEdit, 8, 256, 49, 21, "0", 9},
-    {"StaticText4", ControlClass::TStaticText, 64, 256, 17, 17, "ms", 10},
-    {"StaticText25", ControlClass::TStaticText, 39, 327, 11, 15, "", 11},
-    {"StaticText26", ControlClass::TStaticText, 45, 327, 74, 15, "", 12},
+constexpr DesignedRole kRoles[] = {
+    {ControlClass::TImage, "", -1},
+    {ControlClass::TButton, "Exit", 0},
+    {ControlClass::TButton, "Canvas.Pixels", 1},
+    {ControlClass::TButton, "Scan Lines", 2},
+    {ControlClass::TEdit, "0", 3},
+    {ControlClass::TStaticText, "time", 4},
+    {ControlClass::TStaticText, "time", 5},
+    {ControlClass::TEdit, "0", 6},
+    {ControlClass::TEdit, "0", 7},
+    {ControlClass::TStaticText, "ms", 8},
+    {ControlClass::TEdit, "0", 9},
+    {ControlClass::TStaticText, "ms", 10},
+    {ControlClass::TStaticText, "", 11},
+    {ControlClass::TStaticText, "", 12},
 };
+static_assert(std::size(kRoles) == test_support::kDesignedControls.size());
 
 ControlClass ClassOf(const platform::TControl& control) {
   if (dynamic_cast<const platform::TImage*>(&control)) return ControlClass::TImage;
@@ -92,27 +93,28 @@ class TestWindow : public ::testing::Test {
 
 TEST_F(TestWindow, ControlsMatchTheDesignAt96PixelsPerInch) {
   Create();
-  EXPECT_EQ(Form1->Caption(), "Red-Green-Blue Test");
-  EXPECT_EQ(Form1->Left(), 168);
-  EXPECT_EQ(Form1->Top(), 45);
+  EXPECT_EQ(Form1->Caption(), kMainTitle);
+  EXPECT_EQ(Form1->Left(), kFormPosition.x);
+  EXPECT_EQ(Form1->Top(), kFormPosition.y);
   EXPECT_EQ(Form1->Font().name, "MS Sans Serif");
   EXPECT_EQ(Form1->Font().height, -11);
   EXPECT_EQ(app_->MainForm(), Form1);
 
-  ASSERT_EQ(Form1->Controls().size(), std::size(kDesign));
-  for (std::size_t i = 0; i < std::size(kDesign); ++i) {
-    const DesignedControl& design = kDesign[i];
+  ASSERT_EQ(Form1->Controls().size(), kDesignedControls.size());
+  for (std::size_t i = 0; i < kDesignedControls.size(); ++i) {
+    const DesignedControl& design = kDesignedControls[i];
+    const DesignedRole& role = kRoles[i];
     const platform::TControl& control = *Form1->Controls()[i];
     SCOPED_TRACE(design.name);
     EXPECT_EQ(control.Name(), design.name) << "creation order";
-    EXPECT_EQ(ClassOf(control), design.control_class);
-    EXPECT_EQ(control.Left(), design.left);
-    EXPECT_EQ(control.Top(), design.top);
-    EXPECT_EQ(control.Width(), design.width);
-    EXPECT_EQ(control.Height(), design.height);
-    EXPECT_EQ(control.TabOrder(), design.tab_order);
-    if (!design.text.empty()) {
-      EXPECT_EQ(TextOf(control), design.text);
+    EXPECT_EQ(ClassOf(control), role.control_class);
+    EXPECT_EQ(control.Left(), design.area.x);
+    EXPECT_EQ(control.Top(), design.area.y);
+    EXPECT_EQ(control.Width(), design.area.width);
+    EXPECT_EQ(control.Height(), design.area.height);
+    EXPECT_EQ(control.TabOrder(), role.tab_order);
+    if (!role.text.empty()) {
+      EXPECT_EQ(TextOf(control), role.text);
     }
     EXPECT_NE(control.Peer(), nullptr);
   }
@@ -225,7 +227,7 @@ TEST_F(TestWindow, AFailedTableWriteIsShownOnceAndTheWindowStillOpens) {
     EXPECT_EQ(shown.owner, Form1);
 
     EXPECT_NE(Form1->Peer(), nullptr) << "the window is made all the same";
-    EXPECT_EQ(Form1->Controls().size(), std::size(kDesign));
+    EXPECT_EQ(Form1->Controls().size(), kDesignedControls.size());
     platform::TBitmap* bitmap = Form1->Image1->Picture()->Graphic();
     ASSERT_NE(bitmap, nullptr);
     EXPECT_EQ(bitmap->Width(), 569);
