@@ -8,6 +8,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -93,6 +94,43 @@ TEST_F(ProgramOnScreen, TabVisitsTheControlsInOrder) {
     EXPECT_EQ(Read(field), marker);
   }
 }
+
+struct ButtonStopCase {
+  const char* name;
+  int tabs;                      // Tab presses from the initial focus (Exit)
+  DesignedControl written[2];    // the fields Space on that stop must write
+  DesignedControl untouched[2];  // the fields it must leave at "0"
+};
+
+constexpr ButtonStopCase kButtonStops[] = {
+    {"CanvasPixelsSecond", 1, {kEditTimeCanvas, kEditCanvasMs}, {kEditTimeMatrix, kEditMatrixMS}},
+    {"ScanLinesThird", 2, {kEditTimeMatrix, kEditMatrixMS}, {kEditTimeCanvas, kEditCanvasMs}},
+};
+
+void PrintTo(const ButtonStopCase& stop, std::ostream* out) { *out << stop.name; }
+
+class TabToButton : public ProgramOnScreen, public ::testing::WithParamInterface<ButtonStopCase> {};
+
+// The stops between Exit and the fields take no text; Space on them tells which button each is.
+TEST_P(TabToButton, SpaceRunsThatBenchmark) {
+  const ButtonStopCase& stop = GetParam();
+  Launch();
+  const Window window = MainWindow();
+  session_.Focus(window);
+  for (int tab = 0; tab < stop.tabs; ++tab) session_.PressKey(XK_Tab);
+  session_.PressKey(XK_space);
+  EXPECT_TRUE(IsCLocaleTimeText(Read(stop.written[0])));
+  // A run can take under a millisecond, so the count may read "0" again.
+  EXPECT_TRUE(std::regex_match(Read(stop.written[1]), std::regex("[0-9]+")));
+  for (const DesignedControl& field : stop.untouched) {
+    SCOPED_TRACE(field.name);
+    EXPECT_EQ(Read(field), "0");
+  }
+  EXPECT_TRUE(program_->Running());
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, TabToButton, ::testing::ValuesIn(kButtonStops),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProgramOnScreen, TabWrapsAroundAtBothEnds) {
   Launch();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,11 +10,11 @@
 #include "bench/color_table.h"
 #include "platform/forms/application.h"
 #include "platform/forms/null_backend.h"
-#include "platform/raster/fault_injection.h"
 #include "platform/raster/halftone.h"
 #include "shell/test_window.h"
 #include "tests/support/designed_layout.h"
 #include "tests/unit/support/benchmark_image.h"
+#include "tests/unit/support/table_write_fault.h"
 
 namespace {
 
@@ -66,29 +67,44 @@ std::string TextOf(const platform::TControl& control) {
 
 using test_support::AllPixelsAre;
 using test_support::BenchmarkTable;
+using test_support::ColorTableWriteFault;
 
-// Builds Form1 headless, as the program's start does, on a screen of the given density.
-class TestWindow : public ::testing::Test {
- protected:
-  void Create(int pixels_per_inch = 96) {
-    backend_ = std::make_unique<NullBackend>(pixels_per_inch);
-    app_ = std::make_unique<TApplication>(*backend_);
+// Form1 built headless, as the program's start does, on a screen of the given density; gone
+// again, with the quit message it may have posted, when this goes.
+class HeadlessWindow {
+ public:
+  explicit HeadlessWindow(int pixels_per_inch)
+      : backend_(std::make_unique<NullBackend>(pixels_per_inch)),
+        app_(std::make_unique<TApplication>(*backend_)) {
     app_->Initialize();
     app_->CreateForm(Form1);
-    ASSERT_NE(Form1, nullptr);
   }
-
-  void TearDown() override {
-    platform::testing::SetColorTableWriteFault(std::nullopt);
+  ~HeadlessWindow() {
     app_.reset();
     Form1 = nullptr;
     platform::ClearQuitMessage();
   }
+  HeadlessWindow(const HeadlessWindow&) = delete;
+  HeadlessWindow& operator=(const HeadlessWindow&) = delete;
 
-  const std::vector<NullBackend::ShownMessage>& Messages() const { return backend_->Messages(); }
+  NullBackend& Backend() { return *backend_; }
+  TApplication& App() { return *app_; }
 
+ private:
   std::unique_ptr<NullBackend> backend_;
   std::unique_ptr<TApplication> app_;
+};
+
+class TestWindow : public ::testing::Test {
+ protected:
+  void Create(int pixels_per_inch = 96) {
+    window_.emplace(pixels_per_inch);
+    ASSERT_NE(Form1, nullptr);
+  }
+
+  const std::vector<NullBackend::ShownMessage>& Messages() { return window_->Backend().Messages(); }
+
+  std::optional<HeadlessWindow> window_;
 };
 
 TEST_F(TestWindow, ControlsMatchTheDesignAt96PixelsPerInch) {
@@ -98,7 +114,7 @@ TEST_F(TestWindow, ControlsMatchTheDesignAt96PixelsPerInch) {
   EXPECT_EQ(Form1->Top(), kFormPosition.y);
   EXPECT_EQ(Form1->Font().name, "MS Sans Serif");
   EXPECT_EQ(Form1->Font().height, -11);
-  EXPECT_EQ(app_->MainForm(), Form1);
+  EXPECT_EQ(window_->App().MainForm(), Form1);
 
   ASSERT_EQ(Form1->Controls().size(), kDesignedControls.size());
   for (std::size_t i = 0; i < kDesignedControls.size(); ++i) {
@@ -144,18 +160,15 @@ TEST_F(TestWindow, ControlsMatchTheDesignAt96PixelsPerInch) {
   EXPECT_EQ(Form1->StaticText26->Font().charset, platform::TFontCharset::EASTEUROPE_CHARSET);
 }
 
-TEST_F(TestWindow, TabKeyVisitsTheButtonsThenTheEditFields) {
+// The order of the round is the design's tab order numbers (checked above); the Tab key itself
+// is checked on the real program (tests/e2e). Here: which controls are in the round at all.
+TEST_F(TestWindow, OnlyTheButtonsAndEditFieldsTakeTheFocus) {
   Create();
-  std::vector<const platform::TControl*> stops;
+  std::vector<std::string> stops;
   for (const platform::TControl* control : Form1->Controls()) {
-    if (control->TabStop()) stops.push_back(control);
+    if (control->TabStop()) stops.push_back(control->Name());
   }
-  std::stable_sort(stops.begin(), stops.end(),
-                   [](const auto* a, const auto* b) { return a->TabOrder() < b->TabOrder(); });
-  std::vector<std::string> names;
-  for (const platform::TControl* control : stops) names.push_back(control->Name());
-
-  EXPECT_EQ(names, (std::vector<std::string>{"Button6", "Button9", "Button3", "EditTimeCanvas",
+  EXPECT_EQ(stops, (std::vector<std::string>{"Button6", "Button9", "Button3", "EditTimeCanvas",
                                              "EditTimeMatrix", "EditCanvasMs", "EditMatrixMS"}));
 }
 
@@ -215,14 +228,15 @@ TEST_F(TestWindow, AFailedTableWriteIsShownOnceAndTheWindowStillOpens) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.code);
-    platform::testing::SetColorTableWriteFault(c.code);
-    Create();
-    platform::testing::SetColorTableWriteFault(std::nullopt);
+    {
+      const ColorTableWriteFault fault(c.code);
+      Create();
+    }
 
     ASSERT_EQ(Messages().size(), 1u);
     const NullBackend::ShownMessage& shown = Messages()[0];
     EXPECT_EQ(shown.text, c.shown);
-    EXPECT_EQ(shown.caption, app_->Title());
+    EXPECT_EQ(shown.caption, window_->App().Title());
     EXPECT_EQ(shown.type & platform::MB_ICONERROR, platform::MB_ICONERROR);
     EXPECT_EQ(shown.owner, Form1);
 
@@ -235,8 +249,7 @@ TEST_F(TestWindow, AFailedTableWriteIsShownOnceAndTheWindowStillOpens) {
     EXPECT_EQ(bitmap->Surface().Table(), platform::HalftoneColorTable());
     EXPECT_TRUE(AllPixelsAre(*bitmap, bench::kWhiteIndex));
     EXPECT_EQ(Form1->Image1->Canvas()->Pixels(0, 0), platform::clWhite);
-
-    TearDown();
+    window_.reset();
   }
 }
 
@@ -248,18 +261,18 @@ TEST_F(TestWindow, ExitEndsTheProgram) {
 
   EXPECT_TRUE(platform::QuitMessagePosted());
   EXPECT_EQ(platform::QuitExitCode(), 0);
-  EXPECT_TRUE(app_->Terminated());
+  EXPECT_TRUE(window_->App().Terminated());
   EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(TestWindow, ChangesAfterOpeningInvalidateTheImage) {
   Create();
-  const int invalidations = backend_->Invalidations();
+  const int invalidations = window_->Backend().Invalidations();
 
   Form1->Image1->Canvas()->SetPixels(0, 0, platform::clRed);
   Form1->Image1->Canvas()->SetPixels(1, 0, platform::clRed);
 
-  EXPECT_EQ(backend_->Invalidations(), invalidations + 1);
+  EXPECT_EQ(window_->Backend().Invalidations(), invalidations + 1);
 }
 
 }  // namespace
