@@ -12,10 +12,12 @@
 #include <fstream>
 #include <functional>
 
-#include "tests/reliability/program_fixture.h"
+#include "tests/support/program_fixture.h"
 
-namespace e2e::reliability {
+namespace reliability {
 namespace {
+
+using namespace test_support;
 
 // Every way out on a fault ends within this, a deadline rather than a measurement.
 constexpr milliseconds kPromptly{2000};
@@ -68,7 +70,7 @@ class StartUpFailure : public ::testing::TestWithParam<StartUpCase> {};
 
 TEST_P(StartUpFailure, SaysWhatIsWrongInOneLineAndExitsWithOne) {
   const StartUpCase& c = GetParam();
-  std::optional<XServer> server;
+  std::optional<PrivateXServer> server;
   std::optional<std::string> display = c.display();
   if (display == "<server>") display = server.emplace().DisplayName();
   std::map<std::string, std::optional<std::string>> environment{{"DISPLAY", display}};
@@ -123,7 +125,7 @@ class DisplayFaults : public ProgramFixture {
 TEST_F(DisplayFaults, ServerDyingWhileIdleEndsTheProgramWithOneLine) {
   Launch();
   MainWindow();
-  server_.Kill();
+  Server().Kill();
   ExpectLostDisplayReported();
 }
 
@@ -131,14 +133,14 @@ TEST_F(DisplayFaults, ServerDyingDuringARunEndsTheProgramWithOneLine) {
   Launch({.xft_dpi = "300"});
   MainWindow(300, milliseconds(60000));
   ASSERT_TRUE(CatchARun()) << "no run was caught before its last pass";
-  server_.Kill();
+  Server().Kill();
   ExpectLostDisplayReported();
 }
 
 TEST_F(DisplayFaults, ServerDyingWithTheErrorBoxOpenEndsTheProgramWithOneLine) {
   Launch({.program = kTableFaultProgram});
   ASSERT_TRUE(session_.WaitForWindow("rgb-test-table-fault")) << program_->StandardError();
-  server_.Kill();
+  Server().Kill();
   ExpectLostDisplayReported();
 }
 
@@ -184,7 +186,7 @@ TEST_F(DisplayFaults, ProtocolErrorsFromStrayRequestsChangeNothing) {
   MainWindow();
   Display* display = session_.Raw();
   const Window gone = VanishedWindow(display);
-  const Rect field = OnScreen(kEditTimeMatrix.area);
+  const Rect field = OnScreen(kEditTimeMatrix);
   const long at_field = (static_cast<long>(Centre(field).x) << 16) | Centre(field).y;
   const long text = static_cast<long>(XInternAtom(display, "UTF8_STRING", False));
 
@@ -217,7 +219,7 @@ TEST_F(DisplayFaults, ArgumentsAreNotReadAtAll) {
                         "200x100+600+500", "-iconic", "-bg", "red", "-scheme", "plastic", "-name",
                         "other", "--help", "-h", "--version", std::string(100000, 'x')}});
   MainWindow();
-  EXPECT_EQ(session_.Titles(window_).wm_name, kTitle);
+  EXPECT_EQ(session_.Titles(window_).wm_name, kMainTitle);
   const Rect client = Client();
   EXPECT_EQ((Point{client.x, client.y}), (Point{168, 45}));
   EXPECT_GT(client.width, 600);
@@ -227,4 +229,4 @@ TEST_F(DisplayFaults, ArgumentsAreNotReadAtAll) {
 }
 
 }  // namespace
-}  // namespace e2e::reliability
+}  // namespace reliability

@@ -1,6 +1,6 @@
 // Sections: error trap; value printing and Screenshot; connection; windows; pixels; input;
 // window manager; clipboard.
-#include "tests/e2e/x_session.h"
+#include "tests/support/x_session.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
@@ -14,7 +14,7 @@
 #include <map>
 #include <stdexcept>
 
-namespace e2e {
+namespace test_support {
 namespace {
 
 // Windows of the program come and go while the test looks at them, so a request about a window
@@ -82,19 +82,6 @@ int IgnoreIOError(Display*) { return 0; }
 void NoteConnectionLost(Display*, void* lost) { *static_cast<bool*>(lost) = true; }
 
 }  // namespace
-
-std::ostream& operator<<(std::ostream& out, const Point& point) {
-  return out << "(" << point.x << ", " << point.y << ")";
-}
-
-std::ostream& operator<<(std::ostream& out, const Rect& rect) {
-  return out << rect.width << " x " << rect.height << " at (" << rect.x << ", " << rect.y << ")";
-}
-
-std::ostream& operator<<(std::ostream& out, const Rgb& colour) {
-  return out << "rgb(" << int{colour.red} << ", " << int{colour.green} << ", " << int{colour.blue}
-             << ")";
-}
 
 Rgb Screenshot::At(Point point) const {
   if (!area_.Contains(point)) throw std::out_of_range("point outside the screenshot");
@@ -175,20 +162,78 @@ bool XSession::Viewable(Window window) {
   return attributes.map_state == IsViewable;
 }
 
-std::vector<Window> XSession::TopLevelWindows(std::string_view title, Visibility which) {
-  Window root_return, parent;
+std::vector<Window> XSession::Children(Window window) {
+  ErrorTrap trap(display_);
+  Window root_return = 0, parent = 0;
   Window* children = nullptr;
   unsigned int count = 0;
   std::vector<Window> found;
-  if (XQueryTree(display_, root_, &root_return, &parent, &children, &count) == 0) return found;
-  for (unsigned int i = 0; i < count; ++i) {
-    const WindowTitles titles = Titles(children[i]);
-    if (titles.wm_name != title && titles.net_wm_name != title) continue;
-    if (which == Visibility::kViewable && !Viewable(children[i])) continue;
-    found.push_back(children[i]);
+  if (XQueryTree(display_, window, &root_return, &parent, &children, &count) != 0 &&
+      children != nullptr) {
+    found.assign(children, children + count);
   }
   if (children != nullptr) XFree(children);
+  if (trap.Failed()) return {};
   return found;
+}
+
+bool XSession::HasTitle(Window window, std::string_view title) {
+  const WindowTitles titles = Titles(window);
+  return titles.wm_name == title || titles.net_wm_name == title;
+}
+
+std::optional<Window> XSession::TitledWithin(Window window, std::string_view title, int depth) {
+  // The deepest titled window wins: a frame that repeats its client's title is not the client.
+  if (depth > 0) {
+    for (const Window child : Children(window)) {
+      if (const std::optional<Window> found = TitledWithin(child, title, depth - 1)) return found;
+    }
+  }
+  if (HasTitle(window, title)) return window;
+  return std::nullopt;
+}
+
+std::vector<Window> XSession::TopLevelWindows(std::string_view title, Visibility which) {
+  // Frames nest the client a few windows deep at most (openbox: frame, then a wrapper).
+  constexpr int kFrameDepth = 3;
+  std::vector<Window> found;
+  for (const Window top : Children(root_)) {
+    const std::optional<Window> client = TitledWithin(top, title, kFrameDepth);
+    if (!client) continue;
+    if (which == Visibility::kViewable && !Viewable(*client)) continue;
+    found.push_back(*client);
+  }
+  return found;
+}
+
+std::optional<Window> XSession::FrameOf(Window client) {
+  Window window = client;
+  while (true) {
+    ErrorTrap trap(display_);
+    Window root_return = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    const Status status = XQueryTree(display_, window, &root_return, &parent, &children, &count);
+    if (children != nullptr) XFree(children);
+    if (trap.Failed() || status == 0) return std::nullopt;
+    if (parent == root_) return window;
+    window = parent;
+  }
+}
+
+std::optional<Rect> XSession::Geometry(Window window) {
+  ErrorTrap trap(display_);
+  XWindowAttributes attributes;
+  int x = 0, y = 0;
+  Window child;
+  if (XGetWindowAttributes(display_, window, &attributes) == 0 ||
+      !XTranslateCoordinates(display_, window, root_, -attributes.border_width,
+                             -attributes.border_width, &x, &y, &child) ||
+      trap.Failed()) {
+    return std::nullopt;
+  }
+  return Rect{x, y, attributes.width + 2 * attributes.border_width,
+              attributes.height + 2 * attributes.border_width};
 }
 
 std::optional<Window> XSession::WaitForWindow(std::string_view title, milliseconds limit) {
@@ -483,4 +528,4 @@ std::string XSession::ReadField(Window window, Point client_point, milliseconds 
       limit);
 }
 
-}  // namespace e2e
+}  // namespace test_support
