@@ -32,12 +32,14 @@ void KeepToolkitFailure() noexcept {
   } catch (...) {
   }
   if (!*slot) *slot = std::current_exception();
-  Fl::set_idle(StopWaiting);
+  // An idle function of any kind keeps the wait from blocking; the toolkit's own idle list
+  // sets one while it has entries, and that one is left alone.
+  if (Fl::idle == nullptr) Fl::set_idle(StopWaiting);
 }
 
 void WaitForToolkitEvents() {
   Fl::wait();
-  Fl::set_idle(nullptr);
+  if (Fl::idle == StopWaiting) Fl::set_idle(nullptr);
 }
 
 bool ToolkitCannotGoOn() noexcept { return static_cast<bool>(kept.fatal); }

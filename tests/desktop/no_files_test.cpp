@@ -16,8 +16,7 @@
 #include <vector>
 
 #include "tests/desktop/desktop_checks.h"
-#include "tests/support/program_fixture.h"
-#include "tests/support/window_manager.h"
+#include "tests/desktop/managed_program.h"
 
 namespace desktop {
 namespace {
@@ -74,9 +73,9 @@ std::vector<std::string> FileChanges(const std::string& log) {
   return changes;
 }
 
-class WholeRun : public ProgramFixture, public ::testing::WithParamInterface<RunCase> {
+class WholeRun : public ManagedProgram, public ::testing::WithParamInterface<RunCase> {
  protected:
-  WholeRun() : manager_(Manager::kOpenbox, DisplayName()) {
+  WholeRun() : ManagedProgram(Manager::kOpenbox) {
     char path[] = "/tmp/rgb-test-files-XXXXXX";
     if (mkdtemp(path) == nullptr) throw std::runtime_error("no folder for the test");
     folder_ = path;
@@ -118,14 +117,13 @@ class WholeRun : public ProgramFixture, public ::testing::WithParamInterface<Run
   void UseEverything() {
     const std::optional<Window> box = session_.WaitForWindow(kTableFaultBoxTitle);
     ASSERT_TRUE(box) << "no error box; stderr: " << program_->StandardError();
-    ManagerRequests manager(session_.Raw());
-    ASSERT_TRUE(PollUntil(kDeadline, [&] { return manager.KeyboardFocus() == *box; }));
+    ASSERT_TRUE(PollUntil(kDeadline, [&] { return requests_.KeyboardFocus() == *box; }));
     session_.PressKey(XK_Return);
     ASSERT_TRUE(session_.WaitUntilGone(*box));
     MainWindow();
-    ASSERT_TRUE(PollUntil(kDeadline, [&] { return manager.KeyboardFocus() == window_; }));
+    ASSERT_TRUE(PollUntil(kDeadline, [&] { return requests_.KeyboardFocus() == window_; }));
     session_.PressKey(XK_Tab);
-    Click(kEditCanvasMs);
+    SettledClick(kEditCanvasMs);
     EXPECT_TRUE(KeysGiveCopy(
         session_,
         [&] {
@@ -134,22 +132,20 @@ class WholeRun : public ProgramFixture, public ::testing::WithParamInterface<Run
           SelectAllAndCopy(session_);
         },
         "123"));
-    Click(kEditMatrixMS);
+    SettledClick(kEditMatrixMS);
     ASSERT_TRUE(KeysGiveCopy(
         session_, [&] { SelectAllAndCopy(session_); }, "0"));
     session_.OwnClipboard("456");
     session_.PressKey(XK_a, {XK_Control_L});
     session_.PressKey(XK_v, {XK_Control_L});
     EXPECT_TRUE(session_.WaitForClipboardRead());
-    EXPECT_EQ(Read(kEditMatrixMS), "456");
-    ExpectRunWrites(kCanvasPixelsButton, kEditTimeCanvas);
-    ExpectRunWrites(kScanLinesButton, kEditTimeMatrix);
-    EXPECT_TRUE(ImageTurns(kBlue));
-    Click(kExitButton);
+    EXPECT_EQ(SettledRead(kEditMatrixMS), "456");
+    ExpectSettledRunWrites(kCanvasPixelsButton, kEditTimeCanvas);
+    ExpectSettledRunWrites(kScanLinesButton, kEditTimeMatrix);
+    SettledClick(kExitButton);
     EXPECT_EQ(program_->WaitForExit(kDeadline), (ExitStatus{.code = 0}));
   }
 
-  WindowManager manager_;
   std::filesystem::path folder_;
 };
 

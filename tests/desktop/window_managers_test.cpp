@@ -8,23 +8,16 @@
 #include <string>
 
 #include "tests/desktop/desktop_checks.h"
-#include "tests/support/program_fixture.h"
-#include "tests/support/window_manager.h"
+#include "tests/desktop/managed_program.h"
 
 namespace desktop {
 namespace {
 
 using namespace test_support;
 
-class UnderManager : public ProgramFixture, public ::testing::WithParamInterface<Manager> {
+class UnderManager : public ManagedProgram, public ::testing::WithParamInterface<Manager> {
  protected:
-  UnderManager() : manager_(GetParam(), DisplayName()), requests_(session_.Raw()) {}
-
-  void TearDown() override {
-    if (HasFailure() && manager_.Running()) {
-      std::cerr << ManagerName(GetParam()) << " said: " << manager_.Output() << '\n';
-    }
-  }
+  UnderManager() : ManagedProgram(GetParam()) {}
 
   // Launches the program and waits for its window with the white image.
   void Open() {
@@ -38,7 +31,7 @@ class UnderManager : public ProgramFixture, public ::testing::WithParamInterface
   // Puts the keyboard focus on a control without clicking it (a click on a button would run
   // it): into the field after it, then Shift+Tab back.
   void FocusScanLinesByKeyboard() {
-    Click(kEditTimeCanvas);
+    SettledClick(kEditTimeCanvas);
     ASSERT_TRUE(KeysGiveCopy(
         session_, [&] { SelectAllAndCopy(session_); }, "0"));
     session_.PressKey(XK_Tab, {XK_Shift_L});
@@ -58,9 +51,6 @@ class UnderManager : public ProgramFixture, public ::testing::WithParamInterface
     EXPECT_EQ(program_->WaitForExit(kDeadline), (ExitStatus{.code = 0}));
     EXPECT_EQ(program_->StandardError(), "");
   }
-
-  WindowManager manager_;
-  ManagerRequests requests_;
 };
 
 TEST_P(UnderManager, FrameSitsAtTheLayoutCornerAndCoveringOrRunningCoveredKeepsTheImage) {
@@ -98,7 +88,7 @@ TEST_P(UnderManager, FrameSitsAtTheLayoutCornerAndCoveringOrRunningCoveredKeepsT
               "0");
   }
   EXPECT_TRUE(ImageTurns(kBlue));
-  EXPECT_TRUE(IsCLocaleTimeText(Read(kEditTimeMatrix)));
+  EXPECT_TRUE(IsCLocaleTimeText(SettledRead(kEditTimeMatrix)));
 
   CloseByCloseBox();
 }
@@ -111,9 +101,12 @@ class UnderRealManager : public UnderManager {};
 
 TEST_P(UnderRealManager, IconifyAndRestoreKeepTheImageAndTheFocusedFieldAndAltF4Ends) {
   Open();
-  Click(kScanLinesButton);
+  SettledClick(kScanLinesButton);
   ASSERT_TRUE(ImageTurns(kBlue));
-  Click(kEditCanvasMs);
+  // The field takes the keyboard (its text selected) before the picture is taken.
+  SettledClick(kEditCanvasMs);
+  ASSERT_TRUE(KeysGiveCopy(
+      session_, [&] { SelectAllAndCopy(session_); }, "0"));
   const Rect client = Client();
   const Screenshot before = session_.Capture(client);
 
@@ -138,7 +131,7 @@ TEST_P(UnderRealManager, IconifyAndRestoreKeepTheImageAndTheFocusedFieldAndAltF4
         SelectAllAndCopy(session_);
       },
       "42"));
-  EXPECT_EQ(Read(kEditCanvasMs), "42");
+  EXPECT_EQ(SettledRead(kEditCanvasMs), "42");
 
   session_.PressKey(XK_F4, {XK_Alt_L});
   ExpectEndedCleanly();

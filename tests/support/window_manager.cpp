@@ -35,6 +35,34 @@ bool Managing(Display* display) {
   return XGetSelectionOwner(display, selection) != None && SupportingWindow(display) != None;
 }
 
+// A manager announces itself before it has finished starting, and a window mapped meanwhile
+// may never be managed (openbox drops requests that arrive then). A window of the test's that
+// the manager takes on shows that it is ready for the program's; the request to map it is
+// repeated until one arrives after the start.
+bool ManagesAWindow(Display* display) {
+  const Window probe =
+      XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, 0, 0);
+  const Atom wm_state = XInternAtom(display, "WM_STATE", False);
+  const bool managed = PollUntil(kDeadline, [&] {
+    XMapWindow(display, probe);
+    XSync(display, False);
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    const bool has_state =
+        XGetWindowProperty(display, probe, wm_state, 0, 1, False, wm_state, &type, &format, &items,
+                           &remaining, &data) == Success &&
+        items == 1;
+    if (data != nullptr) XFree(data);
+    return has_state;
+  });
+  XDestroyWindow(display, probe);
+  XSync(display, False);
+  return managed;
+}
+
 }  // namespace
 
 const char* ManagerName(Manager manager) {
@@ -68,7 +96,7 @@ WindowManager::WindowManager(Manager manager, const std::string& display_name) :
   Display* display = XOpenDisplay(display_name.c_str());
   if (display == nullptr) throw std::runtime_error("cannot open " + display_name);
   const bool up = PollUntil(kDeadline, [&] { return Managing(display) || !process_->Running(); });
-  const bool managing = up && Managing(display);
+  const bool managing = up && Managing(display) && ManagesAWindow(display);
   XCloseDisplay(display);
   if (!managing) {
     throw std::runtime_error(std::string(ManagerName(manager_)) + " did not start: " + Output());
@@ -136,6 +164,17 @@ Window ManagerRequests::KeyboardFocus() {
   int revert = 0;
   XGetInputFocus(display_, &focus, &revert);
   return focus;
+}
+
+bool WaitUntilPointerIsFree(Display* display, milliseconds limit) {
+  return PollUntil(limit, [display] {
+    const int grabbed = XGrabPointer(display, DefaultRootWindow(display), False, 0, GrabModeAsync,
+                                     GrabModeAsync, None, None, CurrentTime);
+    if (grabbed != GrabSuccess) return false;
+    XUngrabPointer(display, CurrentTime);
+    XSync(display, False);
+    return true;
+  });
 }
 
 CoveringWindow::CoveringWindow(Display* display, Rect area) : display_(display) {

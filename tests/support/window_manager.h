@@ -68,6 +68,13 @@ class ManagerRequests {
   Display* display_;
 };
 
+// Waits until no client holds the pointer. A manager takes each click on a window it frames
+// (a passive grab: it focuses or raises first) and passes it on afterwards, while keys go
+// straight to the focused window: keys pressed right after a synthetic click can overtake the
+// click. Once the pointer is free again, the click has reached the program, before any later
+// key. Returns false if it is still held at `limit`.
+bool WaitUntilPointerIsFree(Display* display, milliseconds limit = kDeadline);
+
 // A window of another client (the test's), mapped over `area` of the screen until destroyed.
 // Override-redirect: no manager frames it or gives it the keyboard focus, so it covers what is
 // below without changing anything else.
