@@ -154,8 +154,11 @@ class UnderLimit : public ProgramFixture, public ::testing::WithParamInterface<L
     const std::vector<Window> shown = session_.TopLevelWindows(kMainTitle, Visibility::kAny);
     if (program_->Running() && !shown.empty()) {
       window_ = shown.front();
-      // It may still fail while it draws the window, and must end cleanly if it does.
-      PollUntil(kDeadline, [&] { return !program_->Running() || !ImagePixelNot(kWhite); });
+      // It may still fail while it draws the window, and must end cleanly if it does; a
+      // window that stays without its image is no run.
+      const bool drawn_or_ended =
+          PollUntil(kDeadline, [&] { return !program_->Running() || !ImagePixelNot(kWhite); });
+      EXPECT_TRUE(drawn_or_ended) << "the window never showed its image";
       if (program_->Running()) {
         Click(kExitButton);
         const std::optional<ExitStatus> status = program_->WaitForExit(kDeadline);

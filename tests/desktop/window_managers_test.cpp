@@ -28,13 +28,12 @@ class UnderManager : public ManagedProgram, public ::testing::WithParamInterface
     if (!manager_.Running()) session_.Focus(window_);
   }
 
-  // Puts the keyboard focus on a control without clicking it (a click on a button would run
-  // it): into the field after it, then Shift+Tab back.
-  void FocusScanLinesByKeyboard() {
+  // Puts the keyboard focus into EditTimeCanvas, its text selected, and returns once the
+  // program has drawn that: the copy it makes comes after.
+  void FocusEditTimeCanvas() {
     SettledClick(kEditTimeCanvas);
     ASSERT_TRUE(KeysGiveCopy(
         session_, [&] { SelectAllAndCopy(session_); }, "0"));
-    session_.PressKey(XK_Tab, {XK_Shift_L});
   }
 
   // Closes the window the way a person does under this manager and expects a clean end.
@@ -64,6 +63,7 @@ TEST_P(UnderManager, FrameSitsAtTheLayoutCornerAndCoveringOrRunningCoveredKeepsT
   }
 
   // Covered by another client's window and uncovered: the window shows exactly as before.
+  FocusEditTimeCanvas();
   const Rect client = Client();
   const Screenshot before = session_.Capture(client);
   {
@@ -74,7 +74,8 @@ TEST_P(UnderManager, FrameSitsAtTheLayoutCornerAndCoveringOrRunningCoveredKeepsT
 
   // A run started from the keyboard while the window is covered: once uncovered, the image is
   // blue everywhere, the run's fields carry its time and the other benchmark's are untouched.
-  FocusScanLinesByKeyboard();
+  // Shift+Tab from EditTimeCanvas puts the focus on Scan Lines without running it.
+  session_.PressKey(XK_Tab, {XK_Shift_L});
   {
     const CoveringWindow cover(session_.Raw(), session_.ScreenArea());
     // Space runs Scan Lines; Tab moves on to EditTimeCanvas, selecting its text, and Ctrl+C
