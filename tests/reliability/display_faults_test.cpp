@@ -19,8 +19,10 @@ namespace {
 
 using namespace test_support;
 
-// Every way out on a fault ends within this, a deadline rather than a measurement.
-constexpr milliseconds kPromptly{2000};
+// Every way out on a fault must end the program, never leave it hanging: a deadline, not a
+// measurement. The suite's own, as a sanitized build's exit (LeakSanitizer scans the heap) on a
+// loaded machine running the suites side by side can take seconds.
+constexpr milliseconds kExitDeadline = kDeadline;
 
 // A display number no server listens on.
 std::string UnusedDisplay() {
@@ -77,9 +79,9 @@ TEST_P(StartUpFailure, SaysWhatIsWrongInOneLineAndExitsWithOne) {
   if (c.without_fonts) environment["FONTCONFIG_FILE"] = EmptyFontConfiguration();
 
   ChildProcess program({.program = kProgram, .environment = environment});
-  const std::optional<ExitStatus> status = program.WaitForExit(kPromptly);
+  const std::optional<ExitStatus> status = program.WaitForExit(kExitDeadline);
   if (c.without_fonts) std::filesystem::remove(*environment["FONTCONFIG_FILE"]);
-  ASSERT_TRUE(status) << "still running after " << kPromptly.count() << " ms";
+  ASSERT_TRUE(status) << "still running after " << kExitDeadline.count() << " ms";
   EXPECT_EQ(*status, (ExitStatus{.code = 1}));
   EXPECT_TRUE(IsOneLineNaming(program.StandardError(), c.named));
 }
@@ -114,8 +116,8 @@ class DisplayFaults : public ProgramFixture {
 
   // The program's end after its display went away: one line, a non-zero code, no crash.
   void ExpectLostDisplayReported() {
-    const std::optional<ExitStatus> status = program_->WaitForExit(kPromptly);
-    ASSERT_TRUE(status) << "still running after " << kPromptly.count() << " ms";
+    const std::optional<ExitStatus> status = program_->WaitForExit(kExitDeadline);
+    ASSERT_TRUE(status) << "still running after " << kExitDeadline.count() << " ms";
     EXPECT_EQ(status->signal, 0) << "ended by a signal";
     EXPECT_NE(status->code, 0);
     EXPECT_TRUE(IsOneLineNaming(program_->StandardError(), "connection"));
@@ -149,7 +151,7 @@ TEST_F(DisplayFaults, AnotherClientDestroyingTheWindowEndsTheProgramCleanly) {
   MainWindow();
   XDestroyWindow(session_.Raw(), window_);
   XSync(session_.Raw(), False);
-  EXPECT_EQ(program_->WaitForExit(kPromptly), (ExitStatus{.code = 0}));
+  EXPECT_EQ(program_->WaitForExit(kExitDeadline), (ExitStatus{.code = 0}));
   EXPECT_EQ(program_->StandardError(), "");
 }
 

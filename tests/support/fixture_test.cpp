@@ -50,8 +50,9 @@ TEST(PrivateXServer, ServersStartedAtOnceEachGetTheirOwnDisplay) {
         }
         all_started.arrive_and_wait();
         if (server) {
-          XSession session(server->DisplayName());
+          // One connection at a time: Xlib here is not set up for threads.
           const std::lock_guard lock(guard);
+          XSession session(server->DisplayName());
           names.insert(server->DisplayName());
           if (!(session.ScreenArea() == Rect{0, 0, 1920, 1200})) {
             failures.push_back(server->DisplayName() + " has another screen size");

@@ -10,7 +10,9 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <bit>
 #include <climits>
+#include <cstring>
 #include <map>
 #include <stdexcept>
 
@@ -289,13 +291,37 @@ Screenshot XSession::Capture(Rect area) {
   if (image == nullptr) throw std::runtime_error("XGetImage failed");
   std::vector<Rgb> pixels;
   pixels.reserve(static_cast<std::size_t>(clipped.width) * clipped.height);
-  std::map<unsigned long, Rgb> known;  // few distinct pixel values on a form; saves round trips
+  // Tests poll whole images every few milliseconds, and a form shows few distinct values in
+  // long runs: the last value's colour is kept, and the rest looked up once each. A 32-bit
+  // image in the machine's own byte order is read straight from its rows.
+  const bool direct =
+      image->bits_per_pixel == 32 &&
+      image->byte_order == (std::endian::native == std::endian::little ? LSBFirst : MSBFirst);
+  // As XGetPixel does, only the bits of the depth count.
+  const unsigned long depth_mask = image->depth >= 32 ? 0xFFFFFFFFul : (1ul << image->depth) - 1;
+  std::map<unsigned long, Rgb> known;
+  unsigned long last_pixel = 0;
+  Rgb last_colour;
+  bool have_last = false;
   for (int y = 0; y < clipped.height; ++y) {
+    const char* row = image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line;
     for (int x = 0; x < clipped.width; ++x) {
-      const unsigned long pixel = XGetPixel(image, x, y);
-      auto entry = known.find(pixel);
-      if (entry == known.end()) entry = known.emplace(pixel, ToRgb(pixel)).first;
-      pixels.push_back(entry->second);
+      unsigned long pixel;
+      if (direct) {
+        std::uint32_t value;
+        std::memcpy(&value, row + static_cast<std::ptrdiff_t>(x) * 4, sizeof value);
+        pixel = value & depth_mask;
+      } else {
+        pixel = XGetPixel(image, x, y);
+      }
+      if (!have_last || pixel != last_pixel) {
+        auto entry = known.find(pixel);
+        if (entry == known.end()) entry = known.emplace(pixel, ToRgb(pixel)).first;
+        last_pixel = pixel;
+        last_colour = entry->second;
+        have_last = true;
+      }
+      pixels.push_back(last_colour);
     }
   }
   XDestroyImage(image);
