@@ -31,8 +31,8 @@
 namespace platform {
 namespace {
 
-// What fontconfig and the X connection need at least before they can report a shortage of
-// their own; a probe of this much memory that fails means memory is short.
+// Xlib and fontconfig report only that they failed. When this much address space cannot be had
+// either, memory is what they lacked.
 constexpr std::size_t kConnectionMemory = std::size_t{1} << 20;
 
 // The caller may start the program with any of descriptors 0-2 closed (`rgb-test 2>&-`). The

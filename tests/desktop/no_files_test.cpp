@@ -4,6 +4,7 @@
 // afterwards. As root and as an ordinary user, with HOME fresh, unset, read-only or a file.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -164,12 +165,18 @@ TEST_P(WholeRun, CreatesWritesRenamesAndDeletesNoFile) {
     arguments.insert(arguments.end(), {"-u", kOrdinaryUser});
   }
   arguments.push_back(kTableFaultProgram);
+  // A sanitized build's leak check stops the program's threads with ptrace, which strace holds
+  // already: it is left off here (the sanitized suite checks leaks in every other run).
+  const char* sanitizer_options = getenv("ASAN_OPTIONS");
+  const std::string no_leak_check =
+      std::string(sanitizer_options != nullptr ? sanitizer_options : "") + ":detect_leaks=0";
   Launch({.program = "strace",
           .arguments = arguments,
           .environment = {{"HOME", home},
                           {"XDG_CONFIG_HOME", std::nullopt},
                           {"XDG_CACHE_HOME", std::nullopt},
-                          {"XDG_DATA_HOME", std::nullopt}},
+                          {"XDG_DATA_HOME", std::nullopt},
+                          {"ASAN_OPTIONS", no_leak_check}},
           .output = Stream::kCaptured});
   UseEverything();
 

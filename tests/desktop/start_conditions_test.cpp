@@ -133,10 +133,13 @@ std::vector<LimitCase> LimitCases() {
 #endif
   // 0-2 are the standard streams; the X connection, fontconfig's files and each font file need
   // one more at a time.
+#if !RGB_PROGRAM_SANITIZED  // the sanitizers' runtime needs descriptors of its own to check memory
   cases.push_back({"OpenFiles", RLIMIT_NOFILE, 3, Outcome::kLoaderFailed});
-  for (const rlim_t descriptors : {4, 5, 6, 8, 16}) {
+  for (const rlim_t descriptors : {4, 5, 6, 8}) {
     cases.push_back({"OpenFiles", RLIMIT_NOFILE, descriptors, std::nullopt});
   }
+#endif
+  cases.push_back({"OpenFiles", RLIMIT_NOFILE, 16, std::nullopt});
   cases.push_back({"OpenFiles", RLIMIT_NOFILE, 64, Outcome::kRan});
   return cases;
 }
