@@ -2,7 +2,10 @@
 
 #include <FL/Fl.H>
 #include <FL/x.H>
+#include <errno.h>
+#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdarg>
@@ -16,12 +19,37 @@
 #include "platform/fltk/image_painter.h"
 #include "platform/fltk/message_box.h"
 #include "platform/fltk/paste_guard.h"
+#include "platform/fltk/shortage.h"
+#include "platform/fltk/toolkit_entry.h"
+#include "platform/fltk/toolkit_options.h"
+#include "platform/fltk/top_level_window.h"
 #include "platform/fltk/x_display.h"
 #include "platform/forms/scaling.h"
+#include "platform/graphics/tcolor.h"
 #include "platform/system/exception.h"
 
 namespace platform {
 namespace {
+
+// Xlib and fontconfig report only that they failed. When this much address space cannot be had
+// either, memory is what they lacked.
+constexpr std::size_t kConnectionMemory = std::size_t{1} << 20;
+
+// The caller may start the program with any of descriptors 0-2 closed (`rgb-test 2>&-`). The
+// next descriptor opened would take that number: the X connection on 2 would then receive
+// every warning fontconfig prints, and the program would wait forever for a reply to it. Each
+// missing one is opened on /dev/null before anything else is, so only the text is lost.
+void OpenMissingStandardStreams() noexcept {
+  for (int descriptor = 0; descriptor <= 2; ++descriptor) {
+    if (fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) continue;
+    // Lower descriptors are open by now, so this takes the missing number.
+    const int opened = open("/dev/null", descriptor == 0 ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != descriptor) {
+      dup2(opened, descriptor);
+      close(opened);
+    }
+  }
+}
 
 void SilentWarning(const char*, ...) {}
 
@@ -35,24 +63,41 @@ Reason FormatReason(const char* format, va_list args) {
   return reason;
 }
 
+// The toolkit's one error it exits after is a font it cannot open. The backend opens every
+// face before the toolkit does, so this is not expected; if it happens all the same, the line
+// names the shortage behind it rather than the fontconfig set-up.
+constexpr std::string_view kToolkitFontFailure = "Unable to find fonts";
+
 void ToolkitError(const char* format, ...) {
   va_list args;
   va_start(args, format);
   const Reason reason = FormatReason(format, args);
   va_end(args);
-  std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, reason.text);
+  fltk::CallFromToolkit([&reason] {
+    std::string line = reason.text;
+    if (line.starts_with(kToolkitFontFailure)) {
+      const std::string shortage = fltk::ResourceShortage(kConnectionMemory);
+      if (!shortage.empty()) line = shortage + ": the toolkit cannot load a font";
+    }
+    while (!line.empty() && line.back() == '\n') line.pop_back();
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, line.c_str());
+  });
 }
 
+// The toolkit's callers of its fatal hook go on as if it had not returned, and no exception
+// may unwind through them: this one ends the process where it stands.
 void ToolkitFatal(const char* format, ...) {
   va_list args;
   va_start(args, format);
   const Reason reason = FormatReason(format, args);
   va_end(args);
-  fltk::Abandon(reason.text);
+  fltk::CallFromToolkit([&reason] { fltk::Abandon(reason.text); });
 }
 
 // The toolkit only finds out at its first text that it has no font, and then exits without
 // saying so in a way a user can act on; asking fontconfig first lets us say it plainly.
+// Fontconfig fails the same way when it cannot open its configuration for want of a descriptor
+// or memory, so a failure names the shortage when there is one.
 bool AnyFontInstalled() {
   if (FcInit() != FcTrue) return false;
   FcPattern* pattern = FcPatternCreate();
@@ -84,7 +129,7 @@ struct FltkBackend::State {
   std::optional<fltk::ImagePainter> painter;
 };
 
-FltkBackend::FltkBackend() : state_(std::make_unique<State>()) {}
+FltkBackend::FltkBackend() : state_(std::make_unique<State>()) { OpenMissingStandardStreams(); }
 
 FltkBackend::~FltkBackend() = default;
 
@@ -95,12 +140,27 @@ void FltkBackend::Open() {
   }
   Display* display = XOpenDisplay(name);
   if (display == nullptr) {
+    const std::string shortage = fltk::ResourceShortage(kConnectionMemory);
+    if (!shortage.empty()) {
+      throw Exception(shortage + ": the display \"" + ShownDisplayName(name) +
+                      "\" cannot be opened");
+    }
     throw Exception("a display is needed to show the window, but DISPLAY \"" +
                     ShownDisplayName(name) + "\" cannot be reached");
   }
-  if (!AnyFontInstalled()) {
+  // Without a descriptor for its configuration, fontconfig prints a line of its own that names
+  // the file rather than the limit; the limit is named first.
+  std::string shortage = fltk::ResourceShortage(0);
+  if (shortage.empty() && !AnyFontInstalled()) {
+    shortage = fltk::ResourceShortage(kConnectionMemory);
+    if (shortage.empty()) {
+      XCloseDisplay(display);
+      throw Exception("no usable font: fontconfig finds none (install fonts-dejavu-core)");
+    }
+  }
+  if (!shortage.empty()) {
     XCloseDisplay(display);
-    throw Exception("no usable font: fontconfig finds none (install fonts-dejavu-core)");
+    throw Exception(shortage + ": the fonts cannot be loaded");
   }
   // A write to a server that has just died would raise SIGPIPE and end the program without a
   // word; ignored, the write fails and the lost connection is reported like any other.
@@ -115,10 +175,13 @@ void FltkBackend::Open() {
   fltk::InstallXErrorHandlers();
   fltk::InstallPasteGuard();
   fltk::WatchForDestroyedWindows();
+  fltk::SetToolkitOptions();
+  fltk::SetProgramIdentity();
   Fl::visual(FL_RGB);
   // Controls in the desktop's light grey, drawn with the toolkit's flat modern boxes.
   Fl::scheme("gtk+");
-  Fl::background(240, 240, 240);
+  const COLORREF face = ColorToRGB(clBtnFace);
+  Fl::background(GetRValue(face), GetGValue(face), GetBValue(face));
   state_->painter.emplace(fl_display, *fl_visual);
 }
 
@@ -131,7 +194,10 @@ std::unique_ptr<FormPeer> FltkBackend::CreateFormPeer(TForm& form) {
   return fltk::MakeFormWindow(form, *state_->painter);
 }
 
-void FltkBackend::WaitMessage() { Fl::wait(); }
+void FltkBackend::WaitMessage() {
+  fltk::WaitForToolkitEvents();
+  fltk::HandOnToolkitFailure();
+}
 
 int FltkBackend::MessageBox(const TForm* owner, std::string_view text, std::string_view caption,
                             UINT type) {

@@ -10,6 +10,8 @@ namespace platform {
 
 class FltkBackend final : public Backend {
  public:
+  // Opens /dev/null on any of the standard descriptors 0-2 that the caller left closed, so
+  // that nothing opened later takes their place; construct it before anything opens a file.
   FltkBackend();
   ~FltkBackend() override;
 

@@ -8,16 +8,25 @@
 #include <FL/x.H>
 
 #include <algorithm>
+#include <new>
+#include <string>
 #include <vector>
 
 #include "platform/fltk/fonts.h"
 #include "platform/fltk/paste_guard.h"
+#include "platform/fltk/toolkit_entry.h"
+#include "platform/fltk/top_level_window.h"
 #include "platform/graphics/tcolor.h"
 
 namespace platform::fltk {
 namespace {
 
 Fl_Color ToolkitColor(TColor color) {
+  // The face colour of controls is the toolkit's background colour, which the backend sets to
+  // it. As that colour index it becomes the nearest grey the screen offers, as the buttons'
+  // faces do; as an RGB value an 8-bit screen would round it into the toolkit's colour cube,
+  // to white.
+  if (color == clBtnFace) return FL_BACKGROUND_COLOR;
   const COLORREF rgb = ColorToRGB(color);
   return fl_rgb_color(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
 }
@@ -29,18 +38,18 @@ class FormWindow final : public Fl_Window {
   explicit FormWindow(TForm& form)
       : Fl_Window(form.Left(), form.Top(), form.ClientWidth(), form.ClientHeight()), form_(form) {
     copy_label(form.Caption().c_str());
-    // Desktops match windows to their launcher entry and icon by this class.
-    xclass(program_invocation_short_name);
     color(ToolkitColor(clBtnFace));
     callback(OnCloseRequest, this);
   }
 
  private:
   static void OnCloseRequest(Fl_Widget*, void* data) {
-    // The toolkit sends Escape down the close path; on a desktop Escape does not close a
-    // main window.
-    if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
-    static_cast<FormWindow*>(data)->form_.Close();
+    CallFromToolkit([data] {
+      // The toolkit sends Escape down the close path; on a desktop Escape does not close a
+      // main window.
+      if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
+      static_cast<FormWindow*>(data)->form_.Close();
+    });
   }
 
   TForm& form_;
@@ -52,12 +61,16 @@ class PushButton final : public Fl_Button {
   PushButton(int x, int y, int w, int h) : Fl_Button(x, y, w, h) {}
 
   int handle(int event) override {
-    if (event == FL_KEYBOARD && Fl::focus() == this &&
-        (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter)) {
-      do_callback();
-      return 1;
-    }
-    return Fl_Button::handle(event);
+    return CallFromToolkit(
+        [this, event] {
+          if (event == FL_KEYBOARD && Fl::focus() == this &&
+              (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter)) {
+            do_callback();
+            return 1;
+          }
+          return Fl_Button::handle(event);
+        },
+        1);
   }
 };
 
@@ -69,9 +82,13 @@ class Field final : public Fl_Input {
   ~Field() override { ForgetPasteTarget(*this); }
 
   int handle(int event) override {
-    if (IsPasteRequest(event)) ExpectPaste(*this, max_bytes_);
-    if (event == FL_KEYBOARD && Fl::event_length() > 0) return HandleTyped();
-    return Fl_Input::handle(event);
+    return CallFromToolkit(
+        [this, event] {
+          if (IsPasteRequest(event)) ExpectPaste(*this, max_bytes_);
+          if (event == FL_KEYBOARD && Fl::event_length() > 0) return HandleTyped();
+          return Fl_Input::handle(event);
+        },
+        1);
   }
 
  private:
@@ -114,10 +131,12 @@ class StaticLabel final : public Fl_Widget {
   StaticLabel(int x, int y, int w, int h) : Fl_Widget(x, y, w, h) { box(FL_FLAT_BOX); }
 
   void draw() override {
-    draw_box();
-    fl_font(labelfont(), labelsize());
-    fl_color(labelcolor());
-    fl_draw(label(), x(), y(), w(), h(), FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_INSIDE);
+    CallFromToolkit([this] {
+      draw_box();
+      fl_font(labelfont(), labelsize());
+      fl_color(labelcolor());
+      fl_draw(label(), x(), y(), w(), h(), FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_INSIDE);
+    });
   }
 };
 
@@ -128,7 +147,17 @@ class ImageView final : public Fl_Widget {
         image_(image),
         painter_(painter) {}
 
-  void draw() override { PaintNow(); }
+  void draw() override {
+    CallFromToolkit([this] {
+      try {
+        PaintNow();
+      } catch (const std::bad_alloc&) {
+        // A window that cannot show its image has nothing to offer.
+        throw CannotGoOn("out of memory: the " + std::to_string(w()) + " x " + std::to_string(h()) +
+                         " image cannot be drawn");
+      }
+    });
+  }
 
   // Paints into the current window; the caller has made it current.
   void PaintNow() {
@@ -203,7 +232,7 @@ class FormWindowPeer final : public FormPeer {
  public:
   explicit FormWindowPeer(std::unique_ptr<FormWindow> window) : window_(std::move(window)) {}
   ~FormWindowPeer() override { window_->hide(); }
-  void Show() override { window_->show(); }
+  void Show() override { ShowTopLevel(*window_, WindowRole::kMain); }
   void Hide() override { window_->hide(); }
   Fl_Window& Window() { return *window_; }
 
@@ -230,7 +259,11 @@ std::unique_ptr<ControlPeer> MakeWidget(TControl& control, ImagePainter& painter
     auto* widget = new PushButton(x, y, w, h);
     widget->copy_label(LabelText(button->Caption()).c_str());
     ApplyFont(*widget, button->Font());
-    widget->callback([](Fl_Widget*, void* data) { static_cast<TButton*>(data)->Click(); }, button);
+    widget->callback(
+        [](Fl_Widget*, void* data) {
+          CallFromToolkit([data] { static_cast<TButton*>(data)->Click(); });
+        },
+        button);
     return std::make_unique<WidgetPeer>(*widget);
   }
   if (auto* edit = dynamic_cast<TEdit*>(&control)) {
@@ -281,17 +314,21 @@ std::unique_ptr<FormPeer> MakeFormWindow(TForm& form, ImagePainter& painter) {
 }
 
 int OnWindowDestroyed(void* raw, void*) {
-  const XEvent& event = *static_cast<XEvent*>(raw);
-  if (event.type != DestroyNotify) return 0;
-  for (Fl_Window* window = Fl::first_window(); window != nullptr;
-       window = Fl::next_window(window)) {
-    auto* form_window = dynamic_cast<FormWindow*>(window);
-    if (form_window == nullptr || fl_xid(window) != event.xdestroywindow.window) continue;
-    // Another client destroyed the window: as far as the user can tell it was closed.
-    form_window->Form().Close();
-    return 1;
-  }
-  return 0;
+  return CallFromToolkit(
+      [raw] {
+        const XEvent& event = *static_cast<XEvent*>(raw);
+        if (event.type != DestroyNotify) return 0;
+        for (Fl_Window* window = Fl::first_window(); window != nullptr;
+             window = Fl::next_window(window)) {
+          auto* form_window = dynamic_cast<FormWindow*>(window);
+          if (form_window == nullptr || fl_xid(window) != event.xdestroywindow.window) continue;
+          // Another client destroyed the window: as far as the user can tell it was closed.
+          form_window->Form().Close();
+          return 1;
+        }
+        return 0;
+      },
+      0);
 }
 
 void WatchForDestroyedWindows() { Fl::add_system_handler(OnWindowDestroyed, nullptr); }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <new>
 #include <string_view>
 
 #include "platform/fltk/x_display.h"
@@ -190,6 +191,9 @@ void ImagePainter::Paint(const Dib8& dib, Drawable window, GC gc, int x, int y, 
     }
     return;
   }
+  // No memory for the buffer: the toolkit's drawing would need as much again, and would throw
+  // from inside the toolkit.
+  if (path_ != Path::kToolkit) throw std::bad_alloc();
 
   // Any other visual: the toolkit converts RGB rows to whatever the screen takes.
   struct Rows {

@@ -11,6 +11,8 @@
 
 #include "platform/fltk/fonts.h"
 #include "platform/fltk/form_window.h"
+#include "platform/fltk/toolkit_entry.h"
+#include "platform/fltk/top_level_window.h"
 #include "platform/forms/application.h"
 
 namespace platform::fltk {
@@ -21,20 +23,24 @@ constexpr int kIconSize = 32;
 constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 23;
 constexpr int kMaxTextWidth = 420;
+// The toolkit draws a box's label this far in from each side when it is aligned to one.
+constexpr int kLabelInset = 3;
 
 // The error icon: a red disc with a white cross.
 class ErrorIcon final : public Fl_Widget {
  public:
   ErrorIcon(int x, int y) : Fl_Widget(x, y, kIconSize, kIconSize) {}
   void draw() override {
-    fl_color(fl_rgb_color(200, 30, 30));
-    fl_pie(x(), y(), w(), h(), 0, 360);
-    fl_color(FL_WHITE);
-    fl_line_style(FL_SOLID | FL_CAP_ROUND, 4);
-    const int inset = w() / 3;
-    fl_line(x() + inset, y() + inset, x() + w() - inset, y() + h() - inset);
-    fl_line(x() + w() - inset, y() + inset, x() + inset, y() + h() - inset);
-    fl_line_style(0);
+    CallFromToolkit([this] {
+      fl_color(fl_rgb_color(200, 30, 30));
+      fl_pie(x(), y(), w(), h(), 0, 360);
+      fl_color(FL_WHITE);
+      fl_line_style(FL_SOLID | FL_CAP_ROUND, 4);
+      const int inset = w() / 3;
+      fl_line(x() + inset, y() + inset, x() + w() - inset, y() + h() - inset);
+      fl_line(x() + w() - inset, y() + inset, x() + inset, y() + h() - inset);
+      fl_line_style(0);
+    });
   }
 };
 
@@ -44,18 +50,22 @@ class MessageWindow final : public Fl_Window {
       : Fl_Window(w, h), copy_text_(std::move(copy_text)) {}
 
   int handle(int event) override {
-    if (event == FL_KEYBOARD || event == FL_SHORTCUT) {
-      const int key = Fl::event_key();
-      if ((Fl::event_state() & FL_CTRL) && (key == 'c' || key == FL_Insert)) {
-        Fl::copy(copy_text_.data(), static_cast<int>(copy_text_.size()), 1);
-        return 1;
-      }
-      if (key == FL_Enter || key == FL_KP_Enter || key == FL_Escape) {
-        hide();
-        return 1;
-      }
-    }
-    return Fl_Window::handle(event);
+    return CallFromToolkit(
+        [this, event] {
+          if (event == FL_KEYBOARD || event == FL_SHORTCUT) {
+            const int key = Fl::event_key();
+            if ((Fl::event_state() & FL_CTRL) && (key == 'c' || key == FL_Insert)) {
+              Fl::copy(copy_text_.data(), static_cast<int>(copy_text_.size()), 1);
+              return 1;
+            }
+            if (key == FL_Enter || key == FL_KP_Enter || key == FL_Escape) {
+              hide();
+              return 1;
+            }
+          }
+          return Fl_Window::handle(event);
+        },
+        1);
   }
 
  private:
@@ -91,9 +101,13 @@ int RunMessageBox(const TForm* owner, std::string_view text, std::string_view ca
 
   MessageWindow box(width, height, CopyText(caption, text));
   box.copy_label(std::string(caption).c_str());
-  box.color(fl_rgb_color(240, 240, 240));
+  // The controls' face colour, as the toolkit's background colour index (see ToolkitColor).
+  box.color(FL_BACKGROUND_COLOR);
   if (has_icon) new ErrorIcon(kMargin, kMargin);
-  auto* message = new Fl_Box(text_left, kMargin, text_width, body_height);
+  // The label goes where the text was measured for: the box reaches past the measured width by
+  // the toolkit's inset on each side, or the last word of a full line would wrap.
+  auto* message =
+      new Fl_Box(text_left - kLabelInset, kMargin, text_width + 2 * kLabelInset, body_height);
   message->copy_label(label.c_str());
   message->labelfont(toolkit_font.face);
   message->labelsize(toolkit_font.size);
@@ -102,7 +116,8 @@ int RunMessageBox(const TForm* owner, std::string_view text, std::string_view ca
                            kButtonWidth, kButtonHeight, "OK");
   ok->labelfont(toolkit_font.face);
   ok->labelsize(toolkit_font.size);
-  ok->callback([](Fl_Widget* button, void*) { button->window()->hide(); });
+  ok->callback(
+      [](Fl_Widget* button, void*) { CallFromToolkit([button] { button->window()->hide(); }); });
   box.end();
 
   // Over the owner, not under the mouse pointer.
@@ -110,8 +125,8 @@ int RunMessageBox(const TForm* owner, std::string_view text, std::string_view ca
   int owner_y = 0;
   int owner_w = 0;
   int owner_h = 0;
-  if (Fl_Window* window = owner != nullptr ? WindowOf(*owner) : nullptr;
-      window != nullptr && window->shown()) {
+  Fl_Window* const owner_window = owner != nullptr ? WindowOf(*owner) : nullptr;
+  if (Fl_Window* window = owner_window; window != nullptr && window->shown()) {
     owner_x = window->x();
     owner_y = window->y();
     owner_w = window->w();
@@ -126,9 +141,10 @@ int RunMessageBox(const TForm* owner, std::string_view text, std::string_view ca
   }
   box.position(owner_x + (owner_w - width) / 2, owner_y + (owner_h - height) / 2);
   box.set_modal();
-  box.show();
+  ShowTopLevel(box, WindowRole::kDialog, owner_window);
   ok->take_focus();
-  while (box.shown()) Fl::wait();
+  // A failure the program cannot go on after ends the box too, so that it reaches the main loop.
+  while (box.shown() && !ToolkitCannotGoOn()) WaitForToolkitEvents();
   return IDOK;
 }
 

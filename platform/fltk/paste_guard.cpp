@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/fltk/toolkit_entry.h"
 #include "platform/text/utf8.h"
 
 namespace platform::fltk {
@@ -83,9 +84,8 @@ void Deliver() {
   Fl::e_length = 0;
 }
 
-int OnSystemEvent(void* raw, void*) {
+int HandleSelectionEvent(const XEvent& event) {
   if (pending.field == nullptr) return 0;
-  const XEvent& event = *static_cast<XEvent*>(raw);
 
   if (event.type == SelectionNotify) {
     // A refused conversion goes to the toolkit, which may ask again for another type.
@@ -131,6 +131,12 @@ int OnSystemEvent(void* raw, void*) {
     return 1;
   }
   return 0;
+}
+
+// A failed event is reported as handled: the toolkit's own handling of it is what the guard
+// is there to avoid.
+int OnSystemEvent(void* raw, void*) {
+  return CallFromToolkit([raw] { return HandleSelectionEvent(*static_cast<XEvent*>(raw)); }, 1);
 }
 
 }  // namespace

@@ -20,35 +20,20 @@
 #include <thread>
 #include <vector>
 
-#include "tests/e2e/child_process.h"
-#include "tests/e2e/layout_geometry.h"
-#include "tests/e2e/x_server.h"
-#include "tests/e2e/x_session.h"
+#include "tests/support/program_fixture.h"
 
 namespace e2e {
 namespace {
 
+using namespace test_support;
+
 // The click-during-a-run test watches the screen from a second connection on a thread of its
 // own; Xlib must know about threads before its first call in the process. (Xlib.h comes in
-// through x_session.h, after gtest, whose names its macros would otherwise break.)
+// through the fixture's header, after gtest, whose names its macros would otherwise break.)
 const bool xlib_threads_initialised = XInitThreads() != 0;
-
-constexpr char kProgram[] = RGB_E2E_PROGRAM;
-constexpr char kTableFaultProgram[] = RGB_E2E_TABLE_FAULT_PROGRAM;
-constexpr std::string_view kTitle = "Red-Green-Blue Test";
-constexpr std::string_view kFaultBoxTitle = "rgb-test-table-fault";
 
 // Room for the window at 300 dpi, where it is about 2200 x 1170 pixels.
 constexpr ScreenSpec kScreen{.width = 3200, .height = 1600};
-
-// The window's layout at 96 dpi, client coordinates.
-constexpr Rect kImage{128, 8, 569, 329};
-constexpr Rect kExitButton{8, 288, 113, 33};
-
-struct Field {
-  const char* name;
-  Rect area;
-};
 
 using Table = std::array<Rgb, 256>;
 
@@ -60,9 +45,9 @@ struct PassColours {
 
 struct Benchmark {
   const char* name;
-  Rect button;
-  Field time;
-  Field ms;
+  DesignedControl button;
+  DesignedControl time;
+  DesignedControl ms;
   // What the three passes show on screen, given the bitmap's colour table.
   PassColours (*passes)(const Table&);
 };
@@ -91,15 +76,9 @@ PassColours CanvasPixelsPasses(const Table& table) {
 // Per row: the indices 5, 24 and 180, whatever colours the table gives them.
 PassColours ScanLinesPasses(const Table& table) { return {table[5], table[24], table[180]}; }
 
-constexpr Benchmark kCanvasPixels{"CanvasPixels",
-                                  {8, 16, 113, 33},
-                                  {"EditTimeCanvas", {8, 80, 73, 21}},
-                                  {"EditCanvasMs", {8, 112, 49, 21}},
-                                  CanvasPixelsPasses};
-constexpr Benchmark kScanLines{"ScanLines",
-                               {8, 160, 113, 33},
-                               {"EditTimeMatrix", {8, 224, 73, 21}},
-                               {"EditMatrixMS", {8, 256, 49, 21}},
+constexpr Benchmark kCanvasPixels{"CanvasPixels", kCanvasPixelsButton, kEditTimeCanvas,
+                                  kEditCanvasMs, CanvasPixelsPasses};
+constexpr Benchmark kScanLines{"ScanLines", kScanLinesButton, kEditTimeMatrix, kEditMatrixMS,
                                ScanLinesPasses};
 
 void PrintTo(const Benchmark& benchmark, std::ostream* out) { *out << benchmark.name; }
@@ -133,8 +112,6 @@ Table HalftoneTable() {
   }
   return table;
 }
-
-constexpr Rgb kBlue{0, 0, 255};
 
 struct Readout {
   std::string time;
@@ -216,41 +193,21 @@ bool IsInOrderWithin(const std::vector<Rgb>& seen, const std::vector<Rgb>& expec
   return true;
 }
 
-class FillFlows : public ::testing::Test {
+class FillFlows : public ProgramFixture {
  protected:
-  FillFlows() : server_(kScreen), session_(server_.DisplayName()) {}
+  FillFlows() : ProgramFixture(kScreen) {}
 
   // Starts `program` with the C locale's time format, at `dpi` through Xft.dpi, and returns
   // once its main window shows the white image (after the error box for the table fault).
   void Start(const char* program = kProgram, int dpi = 96) {
     ASSERT_TRUE(xlib_threads_initialised);
-    dpi_ = dpi;
-    session_.SetResources("Xft.dpi:\t" + std::to_string(dpi) + "\n");
-    program_ = std::make_unique<ChildProcess>(LaunchSpec{
-        .program = program, .environment = {{"DISPLAY", server_.DisplayName()}, {"LC_ALL", "C"}}});
-    if (program == kTableFaultProgram) {
-      const std::optional<Window> box = session_.WaitForWindow(kFaultBoxTitle);
-      ASSERT_TRUE(box) << "no error box; stderr: " << program_->StandardError();
-      session_.Focus(*box);
-      session_.PressKey(XK_Return);
-      ASSERT_TRUE(session_.WaitUntilGone(*box));
-    }
-    const std::optional<Window> window = session_.WaitForWindow(kTitle);
-    ASSERT_TRUE(window) << "no main window; stderr: " << program_->StandardError();
-    window_ = *window;
+    Launch({.program = program, .xft_dpi = std::to_string(dpi)});
+    if (program == kTableFaultProgram) DismissErrorBox();
+    MainWindow(dpi);
     session_.Focus(window_);
-    ASSERT_TRUE(PollUntil(kDeadline, [&] {
-      return !FindPixelNot({255, 255, 255});
-    })) << "the image never showed all white";
   }
 
-  Rect Scaled(Rect rect) const { return e2e::Scaled(rect, dpi_); }
-
-  Rect ImageOnScreen() {
-    const std::optional<Rect> client = session_.ClientArea(window_);
-    if (!client) throw std::runtime_error("the window is gone");
-    return Offset(Scaled(kImage), *client);
-  }
+  Rect ImageOnScreen() { return OnScreen(kImage); }
 
   // The first pixel of the whole image that shows another colour than `colour`, with that
   // colour.
@@ -270,23 +227,14 @@ class FillFlows : public ::testing::Test {
                   << " shows " << odd->second;
   }
 
-  void Click(Rect control) { session_.ClickIn(window_, Centre(Scaled(control))); }
-
   // The text of `field`; the read is a round trip through the program's loop, so everything
   // queued before it has been handled when it returns. The limit allows for the long runs at
   // high density.
-  std::string Read(const Field& field) {
-    return session_.ReadField(window_, Centre(Scaled(field.area)), milliseconds(120000));
+  std::string Read(const DesignedControl& field) {
+    return ProgramFixture::Read(field, milliseconds(120000));
   }
 
   Readout Read(const Benchmark& benchmark) { return {Read(benchmark.time), Read(benchmark.ms)}; }
-
-  // Replaces the field's text as a person would: click into it, select all, type.
-  void Type(const Field& field, std::string_view text) {
-    session_.ClickIn(window_, Centre(Scaled(field.area)));
-    session_.PressKey(XK_a, {XK_Control_L});
-    session_.TypeText(text);
-  }
 
   // Escape is no way out: the program keeps running and the fields keep their texts.
   void ExpectEscapeIgnored(const Benchmark& benchmark) {
@@ -304,12 +252,6 @@ class FillFlows : public ::testing::Test {
     EXPECT_EQ(program_->WaitForExit(kDeadline), (ExitStatus{.code = 0}))
         << "stderr: " << program_->StandardError();
   }
-
-  XServer server_;
-  XSession session_;
-  std::unique_ptr<ChildProcess> program_;
-  Window window_ = 0;
-  int dpi_ = 96;
 };
 
 class FillRun : public FillFlows, public ::testing::WithParamInterface<Benchmark> {};
@@ -324,7 +266,7 @@ TEST_P(FillRun, EndsBlueWritesOnlyItsOwnFieldsAndEscapeLeavesItRunning) {
   RecordProperty("readout", readout.time + " / " + readout.ms + " ms");
   ExpectFresh(readout);
   ExpectImageShows(kBlue);
-  for (const Field& field : {Other(benchmark).time, Other(benchmark).ms}) {
+  for (const DesignedControl& field : {Other(benchmark).time, Other(benchmark).ms}) {
     SCOPED_TRACE(field.name);
     EXPECT_EQ(Read(field), "0");
   }
@@ -340,8 +282,8 @@ INSTANTIATE_TEST_SUITE_P(Buttons, FillRun, ::testing::Values(kCanvasPixels, kSca
 TEST_F(FillFlows, TypedTextStaysUntilItsOwnBenchmarkRunsAgain) {
   ASSERT_NO_FATAL_FAILURE(Start());
   for (const Benchmark* benchmark : {&kCanvasPixels, &kScanLines}) {
-    Type(benchmark->time, std::string("typed-") + benchmark->time.name);
-    Type(benchmark->ms, std::string("typed-") + benchmark->ms.name);
+    Type(benchmark->time, "typed-" + std::string(benchmark->time.name));
+    Type(benchmark->ms, "typed-" + std::string(benchmark->ms.name));
   }
 
   // Each run overwrites its own two fields and leaves the other two as they were, whether the
@@ -458,7 +400,7 @@ TEST_P(ClickDuringARun, IsCarriedOutAfterIt) {
     ASSERT_EQ(Read(kCanvasPixels.ms), "before");
     before_run = session_.PixelAt(watched);
     if (watch) watch->Stop();
-    watch.emplace(server_.DisplayName(), watched);
+    watch.emplace(DisplayName(), watched);
     hold = CatchCanvasPixelsRun(watched, canvas);
   }
   ASSERT_TRUE(hold) << "no per-pixel run was caught before its last pass in " << kAttempts
@@ -518,7 +460,7 @@ TEST_F(FillFlows, AfterAFailedColourTableWriteBothRunAndShowTheDefaultTable) {
     ExpectFresh(readout);
     ExpectImageShows(step.last_pass);
   }
-  EXPECT_TRUE(session_.TopLevelWindows(kFaultBoxTitle, Visibility::kViewable).empty())
+  EXPECT_TRUE(session_.TopLevelWindows(kTableFaultBoxTitle, Visibility::kViewable).empty())
       << "a run showed another error box";
   ExpectExitEndsWithZero();
 }

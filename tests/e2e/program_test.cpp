@@ -8,88 +8,21 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 
-#include "tests/e2e/child_process.h"
-#include "tests/e2e/layout_geometry.h"
-#include "tests/e2e/x_server.h"
-#include "tests/e2e/x_session.h"
+#include "tests/support/program_fixture.h"
 
 namespace e2e {
 namespace {
 
-constexpr char kProgram[] = RGB_E2E_PROGRAM;
-constexpr char kTableFaultProgram[] = RGB_E2E_TABLE_FAULT_PROGRAM;
-constexpr std::string_view kTitle = "Red-Green-Blue Test";
-constexpr Rgb kFormGrey{240, 240, 240};
+using namespace test_support;
 
-// The window's layout at 96 dpi, client coordinates.
-constexpr Rect kImage{128, 8, 569, 329};
-constexpr Rect kCanvasPixelsButton{8, 16, 113, 33};
-constexpr Rect kExitButton{8, 288, 113, 33};
+constexpr DesignedControl kFields[] = {kEditTimeCanvas, kEditCanvasMs, kEditTimeMatrix,
+                                       kEditMatrixMS};
 
-struct Field {
-  const char* name;
-  Rect area;
-};
-constexpr Field kEditTimeCanvas{"EditTimeCanvas", {8, 80, 73, 21}};
-constexpr Field kEditCanvasMs{"EditCanvasMs", {8, 112, 49, 21}};
-constexpr Field kEditTimeMatrix{"EditTimeMatrix", {8, 224, 73, 21}};
-constexpr Field kEditMatrixMS{"EditMatrixMS", {8, 256, 49, 21}};
-constexpr Field kFields[] = {kEditTimeCanvas, kEditCanvasMs, kEditTimeMatrix, kEditMatrixMS};
-
-// The one-pixel frames around `rect`, side by side.
-std::vector<Rect> RingAround(Rect rect) {
-  return {{rect.x - 1, rect.y - 1, rect.width + 2, 1},
-          {rect.x - 1, rect.y + rect.height, rect.width + 2, 1},
-          {rect.x - 1, rect.y, 1, rect.height},
-          {rect.x + rect.width, rect.y, 1, rect.height}};
-}
-
-class ProgramOnScreen : public ::testing::Test {
- protected:
-  ProgramOnScreen() : session_(server_.DisplayName()) {}
-
-  void Launch(const char* program = kProgram) {
-    program_ = std::make_unique<ChildProcess>(
-        LaunchSpec{.program = program, .environment = {{"DISPLAY", server_.DisplayName()}}});
-  }
-
-  // The main window once it is viewable and its image, `image` in client coordinates, has
-  // been painted white; throws when that does not happen within the deadline.
-  Window ShowMainWindow(Rect image = kImage) {
-    const std::optional<Window> window = session_.WaitForWindow(kTitle);
-    if (!window) throw std::runtime_error("no main window; stderr: " + program_->StandardError());
-    std::optional<Rgb> odd;
-    const bool painted = PollUntil(kDeadline, [&] {
-      const std::optional<Rect> client = session_.ClientArea(*window);
-      if (!client) return false;
-      const Rect on_screen = Offset(image, *client);
-      const Screenshot shot = session_.Capture(on_screen);
-      const std::optional<Point> point = shot.FindPixelNot(on_screen, kWhite);
-      if (point) odd = shot.At(*point);
-      return !point.has_value();
-    });
-    if (!painted) {
-      std::ostringstream message;
-      message << "the image " << image << " never showed all white";
-      if (odd) message << ", e.g. " << *odd;
-      throw std::runtime_error(message.str());
-    }
-    return *window;
-  }
-
-  Rect Client(Window window) {
-    const std::optional<Rect> client = session_.ClientArea(window);
-    if (!client) throw std::runtime_error("the window is gone");
-    return *client;
-  }
-
-  XServer server_;
-  XSession session_;
-  std::unique_ptr<ChildProcess> program_;
-};
+class ProgramOnScreen : public ProgramFixture {};
 
 struct DensityCase {
   const char* name;
@@ -110,18 +43,17 @@ class ProgramAtDensity : public ProgramOnScreen,
 
 TEST_P(ProgramAtDensity, OpensTitledWithWhiteImageOnGreyFormAndZeroFields) {
   const DensityCase& density = GetParam();
-  ASSERT_EQ(Scaled(kImage, density.layout_dpi), density.image);
-  if (density.xft_dpi) {
-    session_.SetResources("Xft.dpi:\t" + std::to_string(*density.xft_dpi) + "\n");
-  }
-  Launch();
-  const Window window = ShowMainWindow(density.image);
+  ASSERT_EQ(Scaled(kImage.area, density.layout_dpi), density.image);
+  std::optional<std::string> xft_dpi;
+  if (density.xft_dpi) xft_dpi = std::to_string(*density.xft_dpi);
+  Launch({.xft_dpi = xft_dpi});
+  const Window window = MainWindow(density.layout_dpi);
 
   const WindowTitles titles = session_.Titles(window);
-  EXPECT_EQ(titles.wm_name, kTitle);
-  EXPECT_EQ(titles.net_wm_name, kTitle);
+  EXPECT_EQ(titles.wm_name, kMainTitle);
+  EXPECT_EQ(titles.net_wm_name, kMainTitle);
 
-  const Rect client = Client(window);
+  const Rect client = Client();
   const Rect image = Offset(density.image, client);
   const Screenshot shot =
       session_.Capture({image.x - 1, image.y - 1, image.width + 2, image.height + 2});
@@ -133,9 +65,9 @@ TEST_P(ProgramAtDensity, OpensTitledWithWhiteImageOnGreyFormAndZeroFields) {
                                  << (odd ? shot.At(*odd) : kFormGrey);
   }
 
-  for (const Field& field : kFields) {
+  for (const DesignedControl& field : kFields) {
     SCOPED_TRACE(field.name);
-    EXPECT_EQ(session_.ReadField(window, Centre(Scaled(field.area, density.layout_dpi))), "0");
+    EXPECT_EQ(Read(field), "0");
   }
 }
 
@@ -144,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(Densities, ProgramAtDensity, ::testing::ValuesIn(kDensi
 
 TEST_F(ProgramOnScreen, TabVisitsTheControlsInOrder) {
   Launch();
-  const Window window = ShowMainWindow();
+  const Window window = MainWindow();
   session_.Focus(window);
   // A marker is typed at every stop, starting at the initial focus (Exit). A field reached by
   // Tab selects its text, so the marker replaces it; buttons take no text at all.
@@ -153,24 +85,61 @@ TEST_F(ProgramOnScreen, TabVisitsTheControlsInOrder) {
     session_.PressKey(XK_Tab);
     session_.TypeText("stop" + std::to_string(stop));
   }
-  const std::pair<Field, std::string> kExpected[] = {{kEditTimeCanvas, "stop3"},
-                                                     {kEditTimeMatrix, "stop4"},
-                                                     {kEditCanvasMs, "stop5"},
-                                                     {kEditMatrixMS, "stop6"}};
+  const std::pair<DesignedControl, std::string> kExpected[] = {{kEditTimeCanvas, "stop3"},
+                                                               {kEditTimeMatrix, "stop4"},
+                                                               {kEditCanvasMs, "stop5"},
+                                                               {kEditMatrixMS, "stop6"}};
   for (const auto& [field, marker] : kExpected) {
     SCOPED_TRACE(field.name);
-    EXPECT_EQ(session_.ReadField(window, Centre(field.area)), marker);
+    EXPECT_EQ(Read(field), marker);
   }
 }
 
+struct ButtonStopCase {
+  const char* name;
+  int tabs;                      // Tab presses from the initial focus (Exit)
+  DesignedControl written[2];    // the fields Space on that stop must write
+  DesignedControl untouched[2];  // the fields it must leave at "0"
+};
+
+constexpr ButtonStopCase kButtonStops[] = {
+    {"CanvasPixelsSecond", 1, {kEditTimeCanvas, kEditCanvasMs}, {kEditTimeMatrix, kEditMatrixMS}},
+    {"ScanLinesThird", 2, {kEditTimeMatrix, kEditMatrixMS}, {kEditTimeCanvas, kEditCanvasMs}},
+};
+
+void PrintTo(const ButtonStopCase& stop, std::ostream* out) { *out << stop.name; }
+
+class TabToButton : public ProgramOnScreen, public ::testing::WithParamInterface<ButtonStopCase> {};
+
+// The stops between Exit and the fields take no text; Space on them tells which button each is.
+TEST_P(TabToButton, SpaceRunsThatBenchmark) {
+  const ButtonStopCase& stop = GetParam();
+  Launch();
+  const Window window = MainWindow();
+  session_.Focus(window);
+  for (int tab = 0; tab < stop.tabs; ++tab) session_.PressKey(XK_Tab);
+  session_.PressKey(XK_space);
+  EXPECT_TRUE(IsCLocaleTimeText(Read(stop.written[0])));
+  // A run can take under a millisecond, so the count may read "0" again.
+  EXPECT_TRUE(std::regex_match(Read(stop.written[1]), std::regex("[0-9]+")));
+  for (const DesignedControl& field : stop.untouched) {
+    SCOPED_TRACE(field.name);
+    EXPECT_EQ(Read(field), "0");
+  }
+  EXPECT_TRUE(program_->Running());
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, TabToButton, ::testing::ValuesIn(kButtonStops),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ProgramOnScreen, TabWrapsAroundAtBothEnds) {
   Launch();
-  const Window window = ShowMainWindow();
+  const Window window = MainWindow();
   session_.Focus(window);
   // Backwards from Exit, the first stop in the order, is the last one.
   session_.PressKey(XK_Tab, {XK_Shift_L});
   session_.TypeText("back");
-  EXPECT_EQ(session_.ReadField(window, Centre(kEditMatrixMS.area)), "back");
+  EXPECT_EQ(Read(kEditMatrixMS), "back");
   // Forwards from the last one (focused again by the click of the read) is Exit: Space
   // presses it.
   session_.PressKey(XK_Tab);
@@ -185,7 +154,7 @@ struct EndingCase {
 
 const EndingCase kEndingCases[] = {
     {"ClickOnExit",
-     [](XSession& session, Window window) { session.ClickIn(window, Centre(kExitButton)); }},
+     [](XSession& session, Window window) { session.ClickIn(window, Centre(kExitButton.area)); }},
     {"CloseRequest", [](XSession& session, Window window) { session.RequestClose(window); }},
     // Exit has the focus when the window opens.
     {"SpaceOnExit",
@@ -208,12 +177,12 @@ class ProgramEnding : public ProgramOnScreen, public ::testing::WithParamInterfa
 
 TEST_P(ProgramEnding, EndsAtOnceWithExitCodeZero) {
   Launch();
-  const Window window = ShowMainWindow();
+  const Window window = MainWindow();
   GetParam().act(session_, window);
   EXPECT_EQ(program_->WaitForExit(kDeadline), (ExitStatus{.code = 0}));
   // The server drops the windows of a client that has gone once it notices, not at once.
   EXPECT_TRUE(PollUntil(
-      kDeadline, [&] { return session_.TopLevelWindows(kTitle, Visibility::kAny).empty(); }));
+      kDeadline, [&] { return session_.TopLevelWindows(kMainTitle, Visibility::kAny).empty(); }));
   EXPECT_EQ(program_->StandardError(), "");
 }
 
@@ -222,12 +191,12 @@ INSTANTIATE_TEST_SUITE_P(Ways, ProgramEnding, ::testing::ValuesIn(kEndingCases),
 
 TEST_F(ProgramOnScreen, EscapeLeavesTheWindowOpen) {
   Launch();
-  const Window window = ShowMainWindow();
+  const Window window = MainWindow();
   session_.Focus(window);
   session_.PressKey(XK_Escape);
   // Reading a field is a round trip through the program's loop, so the Escape before it has
   // been handled by the time the text comes back.
-  EXPECT_EQ(session_.ReadField(window, Centre(kEditTimeCanvas.area)), "0");
+  EXPECT_EQ(Read(kEditTimeCanvas), "0");
   EXPECT_TRUE(program_->Running());
   EXPECT_TRUE(session_.Viewable(window));
 
@@ -236,8 +205,7 @@ TEST_F(ProgramOnScreen, EscapeLeavesTheWindowOpen) {
 }
 
 TEST_F(ProgramOnScreen, FailedColourTableWriteShowsOneErrorBoxThenTheWindow) {
-  // The box is titled with the application's title: the executable's name.
-  constexpr std::string_view kBoxTitle = "rgb-test-table-fault";
+  constexpr std::string_view kBoxTitle = kTableFaultBoxTitle;
   constexpr std::string_view kBoxText =
       "---------------------------\n"
       "rgb-test-table-fault\n"
@@ -247,7 +215,7 @@ TEST_F(ProgramOnScreen, FailedColourTableWriteShowsOneErrorBoxThenTheWindow) {
       "---------------------------\n"
       "OK\n"
       "---------------------------\n";
-  Launch(kTableFaultProgram);
+  Launch({.program = kTableFaultProgram});
   const std::optional<Window> box = session_.WaitForWindow(kBoxTitle);
   ASSERT_TRUE(box) << "no error box; stderr: " << program_->StandardError();
   EXPECT_EQ(session_.TopLevelWindows(kBoxTitle, Visibility::kViewable).size(), 1u);
@@ -258,9 +226,9 @@ TEST_F(ProgramOnScreen, FailedColourTableWriteShowsOneErrorBoxThenTheWindow) {
   session_.PressKey(XK_Return);
   EXPECT_TRUE(session_.WaitUntilGone(*box));
   // The default table of a new 8-bit bitmap shows index 255 as white too.
-  const Window window = ShowMainWindow();
+  MainWindow();
   // A field read is a round trip through the loop: a second box would have shown by now.
-  EXPECT_EQ(session_.ReadField(window, Centre(kEditTimeCanvas.area)), "0");
+  EXPECT_EQ(Read(kEditTimeCanvas), "0");
   EXPECT_TRUE(session_.TopLevelWindows(kBoxTitle, Visibility::kViewable).empty());
   EXPECT_TRUE(program_->Running());
 }

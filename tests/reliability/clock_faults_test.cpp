@@ -9,10 +9,12 @@
 #include <regex>
 #include <thread>
 
-#include "tests/reliability/program_fixture.h"
+#include "tests/support/program_fixture.h"
 
-namespace e2e::reliability {
+namespace reliability {
 namespace {
+
+using namespace test_support;
 
 struct LocaleCase {
   const char* name;
@@ -174,4 +176,4 @@ INSTANTIATE_TEST_SUITE_P(Changes, ClockChange, ::testing::ValuesIn(kClockCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace e2e::reliability
+}  // namespace reliability

@@ -12,13 +12,17 @@
 #include <fstream>
 #include <functional>
 
-#include "tests/reliability/program_fixture.h"
+#include "tests/support/program_fixture.h"
 
-namespace e2e::reliability {
+namespace reliability {
 namespace {
 
-// Every way out on a fault ends within this, a deadline rather than a measurement.
-constexpr milliseconds kPromptly{2000};
+using namespace test_support;
+
+// Every way out on a fault must end the program, never leave it hanging: a deadline, not a
+// measurement. The suite's own, as a sanitized build's exit (LeakSanitizer scans the heap) on a
+// loaded machine running the suites side by side can take seconds.
+constexpr milliseconds kExitDeadline = kDeadline;
 
 // A display number no server listens on.
 std::string UnusedDisplay() {
@@ -68,16 +72,16 @@ class StartUpFailure : public ::testing::TestWithParam<StartUpCase> {};
 
 TEST_P(StartUpFailure, SaysWhatIsWrongInOneLineAndExitsWithOne) {
   const StartUpCase& c = GetParam();
-  std::optional<XServer> server;
+  std::optional<PrivateXServer> server;
   std::optional<std::string> display = c.display();
   if (display == "<server>") display = server.emplace().DisplayName();
   std::map<std::string, std::optional<std::string>> environment{{"DISPLAY", display}};
   if (c.without_fonts) environment["FONTCONFIG_FILE"] = EmptyFontConfiguration();
 
   ChildProcess program({.program = kProgram, .environment = environment});
-  const std::optional<ExitStatus> status = program.WaitForExit(kPromptly);
+  const std::optional<ExitStatus> status = program.WaitForExit(kExitDeadline);
   if (c.without_fonts) std::filesystem::remove(*environment["FONTCONFIG_FILE"]);
-  ASSERT_TRUE(status) << "still running after " << kPromptly.count() << " ms";
+  ASSERT_TRUE(status) << "still running after " << kExitDeadline.count() << " ms";
   EXPECT_EQ(*status, (ExitStatus{.code = 1}));
   EXPECT_TRUE(IsOneLineNaming(program.StandardError(), c.named));
 }
@@ -112,8 +116,8 @@ class DisplayFaults : public ProgramFixture {
 
   // The program's end after its display went away: one line, a non-zero code, no crash.
   void ExpectLostDisplayReported() {
-    const std::optional<ExitStatus> status = program_->WaitForExit(kPromptly);
-    ASSERT_TRUE(status) << "still running after " << kPromptly.count() << " ms";
+    const std::optional<ExitStatus> status = program_->WaitForExit(kExitDeadline);
+    ASSERT_TRUE(status) << "still running after " << kExitDeadline.count() << " ms";
     EXPECT_EQ(status->signal, 0) << "ended by a signal";
     EXPECT_NE(status->code, 0);
     EXPECT_TRUE(IsOneLineNaming(program_->StandardError(), "connection"));
@@ -123,7 +127,7 @@ class DisplayFaults : public ProgramFixture {
 TEST_F(DisplayFaults, ServerDyingWhileIdleEndsTheProgramWithOneLine) {
   Launch();
   MainWindow();
-  server_.Kill();
+  Server().Kill();
   ExpectLostDisplayReported();
 }
 
@@ -131,14 +135,14 @@ TEST_F(DisplayFaults, ServerDyingDuringARunEndsTheProgramWithOneLine) {
   Launch({.xft_dpi = "300"});
   MainWindow(300, milliseconds(60000));
   ASSERT_TRUE(CatchARun()) << "no run was caught before its last pass";
-  server_.Kill();
+  Server().Kill();
   ExpectLostDisplayReported();
 }
 
 TEST_F(DisplayFaults, ServerDyingWithTheErrorBoxOpenEndsTheProgramWithOneLine) {
   Launch({.program = kTableFaultProgram});
   ASSERT_TRUE(session_.WaitForWindow("rgb-test-table-fault")) << program_->StandardError();
-  server_.Kill();
+  Server().Kill();
   ExpectLostDisplayReported();
 }
 
@@ -147,7 +151,7 @@ TEST_F(DisplayFaults, AnotherClientDestroyingTheWindowEndsTheProgramCleanly) {
   MainWindow();
   XDestroyWindow(session_.Raw(), window_);
   XSync(session_.Raw(), False);
-  EXPECT_EQ(program_->WaitForExit(kPromptly), (ExitStatus{.code = 0}));
+  EXPECT_EQ(program_->WaitForExit(kExitDeadline), (ExitStatus{.code = 0}));
   EXPECT_EQ(program_->StandardError(), "");
 }
 
@@ -184,7 +188,7 @@ TEST_F(DisplayFaults, ProtocolErrorsFromStrayRequestsChangeNothing) {
   MainWindow();
   Display* display = session_.Raw();
   const Window gone = VanishedWindow(display);
-  const Rect field = OnScreen(kEditTimeMatrix.area);
+  const Rect field = OnScreen(kEditTimeMatrix);
   const long at_field = (static_cast<long>(Centre(field).x) << 16) | Centre(field).y;
   const long text = static_cast<long>(XInternAtom(display, "UTF8_STRING", False));
 
@@ -217,7 +221,7 @@ TEST_F(DisplayFaults, ArgumentsAreNotReadAtAll) {
                         "200x100+600+500", "-iconic", "-bg", "red", "-scheme", "plastic", "-name",
                         "other", "--help", "-h", "--version", std::string(100000, 'x')}});
   MainWindow();
-  EXPECT_EQ(session_.Titles(window_).wm_name, kTitle);
+  EXPECT_EQ(session_.Titles(window_).wm_name, kMainTitle);
   const Rect client = Client();
   EXPECT_EQ((Point{client.x, client.y}), (Point{168, 45}));
   EXPECT_GT(client.width, 600);
@@ -227,4 +231,4 @@ TEST_F(DisplayFaults, ArgumentsAreNotReadAtAll) {
 }
 
 }  // namespace
-}  // namespace e2e::reliability
+}  // namespace reliability

@@ -7,10 +7,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tests/reliability/program_fixture.h"
+#include "tests/support/program_fixture.h"
 
-namespace e2e::reliability {
+namespace reliability {
 namespace {
+
+using namespace test_support;
 
 // A text of `bytes` bytes mixing one-, two-, three- and four-byte characters, so that a cut
 // in the middle of a character would show.
@@ -79,7 +81,7 @@ class Paste : public ProgramFixture, public ::testing::WithParamInterface<PasteC
     auto owner = std::make_unique<ChildProcess>(
         LaunchSpec{.program = "xclip",
                    .arguments = {"-i", "-selection", selection, "-verbose", file_.string()},
-                   .environment = {{"DISPLAY", server_.DisplayName()}}});
+                   .environment = {{"DISPLAY", DisplayName()}}});
     const Atom atom = XInternAtom(
         session_.Raw(), selection == std::string("primary") ? "PRIMARY" : "CLIPBOARD", False);
     if (!PollUntil(kDeadline, [&] { return XGetSelectionOwner(session_.Raw(), atom) != None; })) {
@@ -182,4 +184,4 @@ TEST_F(Typing, CharactersUtf8CannotHoldLeaveTheProgramRunning) {
 }
 
 }  // namespace
-}  // namespace e2e::reliability
+}  // namespace reliability

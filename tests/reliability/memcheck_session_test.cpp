@@ -7,10 +7,12 @@
 #include <iostream>
 #include <regex>
 
-#include "tests/reliability/program_fixture.h"
+#include "tests/support/program_fixture.h"
 
-namespace e2e::reliability {
+namespace reliability {
 namespace {
+
+using namespace test_support;
 
 constexpr milliseconds kSlow{180000};
 
@@ -54,4 +56,4 @@ TEST_F(MemcheckSession, FindsNoErrorAndNoLeakOfOurs) {
 }
 
 }  // namespace
-}  // namespace e2e::reliability
+}  // namespace reliability

@@ -2,10 +2,12 @@
 // in that setting, small screens and visuals of 8 and 16 bits.
 #include <string>
 
-#include "tests/reliability/program_fixture.h"
+#include "tests/support/program_fixture.h"
 
-namespace e2e::reliability {
+namespace reliability {
 namespace {
+
+using namespace test_support;
 
 struct DensityCase {
   const char* name;
@@ -48,7 +50,8 @@ TEST_P(ScreenDensity, LaysTheWindowOutForTheSaneDensityOr96) {
   EXPECT_EQ(shot.FindPixelNot({image.x - 1, image.y, 1, image.height}, kFormGrey), std::nullopt);
   EXPECT_EQ(shot.FindPixelNot({image.x, image.y + image.height, image.width, 1}, kFormGrey),
             std::nullopt);
-  EXPECT_GE(client.width, Scaled(kImage.x, c.layout_dpi) + Scaled(kImage.width, c.layout_dpi));
+  EXPECT_GE(client.width,
+            Scaled(kImage.area.x, c.layout_dpi) + Scaled(kImage.area.width, c.layout_dpi));
   if (c.layout_dpi == 300) {
     EXPECT_GT(client.width, screen.width) << "the window was shrunk";
   }
@@ -97,4 +100,4 @@ INSTANTIATE_TEST_SUITE_P(Depths, SmallScreen, ::testing::ValuesIn(kVisualCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace e2e::reliability
+}  // namespace reliability

@@ -8,10 +8,12 @@
 #include <numeric>
 #include <vector>
 
-#include "tests/reliability/program_fixture.h"
+#include "tests/support/program_fixture.h"
 
-namespace e2e::reliability {
+namespace reliability {
 namespace {
+
+using namespace test_support;
 
 // The resident set of process `pid` in KiB, from /proc.
 long ResidentKiB(pid_t pid) {
@@ -30,8 +32,8 @@ double Median(std::vector<long> values) {
 
 struct Benchmark {
   const char* name;
-  Rect button;
-  Field ms;
+  DesignedControl button;
+  DesignedControl ms;
 };
 
 class Soak : public ProgramFixture, public ::testing::WithParamInterface<Benchmark> {};
@@ -73,4 +75,4 @@ INSTANTIATE_TEST_SUITE_P(Benchmarks, Soak,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace e2e::reliability
+}  // namespace reliability

@@ -1,28 +1,48 @@
-// A private Xvfb for tests and benchmarks that need a screen. The server picks a free display
-// number itself (-displayfd), so parallel runs never collide, and it dies with this process.
+// A private X server (Xvfb) for one test or benchmark: on a display number that no other server,
+// nor a parallel test, holds; ready to accept connections when the constructor returns; ended
+// with its owner, and also when the thread that started it ends (a crashed test leaves none).
+//
+// Self-contained apart from header-only child_process.h: the benchmark binary compiles this file
+// alone.
 #pragma once
 
 #include <sys/types.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "tests/support/child_process.h"
+
 namespace test_support {
+
+struct ScreenSpec {
+  int width = 1920;
+  int height = 1200;
+  int depth = 24;  // bits per pixel as Xvfb's -screen takes it
+};
 
 class PrivateXServer {
  public:
-  // Starts Xvfb with a 1920 × 1200 × 24 screen, a black root and `extra_arguments`; returns once
-  // it accepts connections. Throws std::runtime_error when it does not within ten seconds.
+  // Starts Xvfb with `screen`, a black root window and `extra_arguments` (e.g. {"-extension",
+  // "MIT-SHM"}). Throws std::runtime_error when no server could be started within the deadline.
   explicit PrivateXServer(const std::vector<std::string>& extra_arguments = {});
-  ~PrivateXServer();
+  explicit PrivateXServer(ScreenSpec screen, const std::vector<std::string>& extra_arguments = {});
+  ~PrivateXServer();  // terminates the server and removes its lock file
   PrivateXServer(const PrivateXServer&) = delete;
   PrivateXServer& operator=(const PrivateXServer&) = delete;
 
   const std::string& DisplayName() const noexcept { return display_name_; }  // ":N"
+  pid_t Pid() const { return process_->Pid(); }
+
+  // Ends the server at once, as a crash would (SIGKILL), and clears away the socket and lock
+  // file it leaves behind. Clients connected to it see their connection drop.
+  void Kill();
 
  private:
-  pid_t pid_ = -1;
+  std::unique_ptr<ChildProcess> process_;
   std::string display_name_;
+  std::string lock_path_;
 };
 
 }  // namespace test_support

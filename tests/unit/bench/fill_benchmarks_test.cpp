@@ -18,7 +18,6 @@
 #include "platform/forms/application.h"
 #include "platform/forms/form.h"
 #include "platform/forms/null_backend.h"
-#include "platform/raster/fault_injection.h"
 #include "platform/raster/halftone.h"
 #include "platform/raster/nearest_color.h"
 #include "platform/system/exception.h"
@@ -26,6 +25,7 @@
 #include "shell/test_window.h"
 #include "tests/unit/support/benchmark_image.h"
 #include "tests/unit/support/owner_form.h"
+#include "tests/unit/support/table_write_fault.h"
 
 namespace bench {
 namespace {
@@ -255,13 +255,7 @@ TEST_F(FillTest, FillsCoverTheControlsSizeNotTheBitmaps) {
   }
 }
 
-// Resets the table-write fault however the test ends.
-struct ColorTableWriteFault {
-  explicit ColorTableWriteFault(platform::DWORD code) {
-    platform::testing::SetColorTableWriteFault(code);
-  }
-  ~ColorTableWriteFault() { platform::testing::SetColorTableWriteFault(std::nullopt); }
-};
+using test_support::ColorTableWriteFault;
 
 TEST_F(FillTest, BothRunOnTheDefaultTableAfterAFailedTableWrite) {
   const ColorTable halftone = platform::HalftoneColorTable();

@@ -6,11 +6,11 @@
 
 #include "bench/color_table.h"
 #include "platform/forms/form.h"
-#include "platform/raster/fault_injection.h"
 #include "platform/raster/halftone.h"
 #include "platform/system/exception.h"
 #include "tests/unit/support/benchmark_image.h"
 #include "tests/unit/support/owner_form.h"
+#include "tests/unit/support/table_write_fault.h"
 
 namespace bench {
 namespace {
@@ -19,13 +19,7 @@ using platform::TPixelFormat;
 
 using test_support::kOwnerLayout;
 
-// Resets the table-write fault however the test ends.
-struct ColorTableWriteFault {
-  explicit ColorTableWriteFault(platform::DWORD code) {
-    platform::testing::SetColorTableWriteFault(code);
-  }
-  ~ColorTableWriteFault() { platform::testing::SetColorTableWriteFault(std::nullopt); }
-};
+using test_support::ColorTableWriteFault;
 
 using test_support::AllPixelsAre;
 using test_support::BenchmarkTable;

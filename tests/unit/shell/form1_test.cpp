@@ -1,9 +1,8 @@
-#include "shell/test_window.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,43 +10,46 @@
 #include "bench/color_table.h"
 #include "platform/forms/application.h"
 #include "platform/forms/null_backend.h"
-#include "platform/raster/fault_injection.h"
 #include "platform/raster/halftone.h"
+#include "shell/test_window.h"
+#include "tests/support/designed_layout.h"
 #include "tests/unit/support/benchmark_image.h"
+#include "tests/unit/support/table_write_fault.h"
 
 namespace {
 
 using platform::ControlClass;
 using platform::NullBackend;
 using platform::TApplication;
+using test_support::DesignedControl;
+using test_support::kDesignedControls;
+using test_support::kFormPosition;
+using test_support::kMainTitle;
 
-// The test window as designed, in creation order: positions and sizes at 96 pixels per inch.
-struct DesignedControl {
-  std::string_view name;
+// What the designed layout (positions and sizes, shared with the suites on a display) leaves
+// out: each control's class, text and tab order, in the same creation order.
+struct DesignedRole {
   ControlClass control_class;
-  int left;
-  int top;
-  int width;
-  int height;
   std::string_view text;  // empty: not checked here
   int tab_order;
 };
-constexpr DesignedControl kDesign[] = {
-    {"Image1", ControlClass::TImage, 128, 8, 569, 329, "", -1},
-    {"Button6", ControlClass::TButton, 8, 288, 113, 33, "Exit", 0},
-    {"Button9", ControlClass::TButton, 8, 16, 113, 33, "Canvas.Pixels", 1},
-    {"Button3", ControlClass::TButton, 8, 160, 113, 33, "Scan Lines", 2},
-    {"EditTimeCanvas", ControlClass::TEdit, 8, 80, 73, 21, "0", 3},
-    {"StaticText1", ControlClass::TStaticText, 8, 56, 23, 17, "time", 4},
-    {"StaticText2", ControlClass::TStaticText, 8, 200, 23, 17, "time", 5},
-    {"EditTimeMatrix", ControlClass::TEdit, 8, 224, 73, 21, "0", 6},
-    {"EditCanvasMs", ControlClass::TEdit, 8, 112, 49, 21, "0", 7},
-    {"StaticText3", ControlClass::TStaticText, 64, 112, 17, 17, "ms", 8},
-    {"EditMatrixMS", ControlClass::TEdit, 8, 256, 49, 21, "0", 9},
-    {"StaticText4", ControlClass::TStaticText, 64, 256, 17, 17, "ms", 10},
-    {"StaticText25", ControlClass::TStaticText, 39, 327, 11, 15, "", 11},
-    {"StaticText26", ControlClass::TStaticText, 45, 327, 74, 15, "", 12},
+constexpr DesignedRole kRoles[] = {
+    {ControlClass::TImage, "", -1},
+    {ControlClass::TButton, "Exit", 0},
+    {ControlClass::TButton, "Canvas.Pixels", 1},
+    {ControlClass::TButton, "Scan Lines", 2},
+    {ControlClass::TEdit, "0", 3},
+    {ControlClass::TStaticText, "time", 4},
+    {ControlClass::TStaticText, "time", 5},
+    {ControlClass::TEdit, "0", 6},
+    {ControlClass::TEdit, "0", 7},
+    {ControlClass::TStaticText, "ms", 8},
+    {ControlClass::TEdit, "0", 9},
+    {ControlClass::TStaticText, "ms", 10},
+    {ControlClass::TStaticText, "", 11},
+    {ControlClass::TStaticText, "", 12},
 };
+static_assert(std::size(kRoles) == test_support::kDesignedControls.size());
 
 ControlClass ClassOf(const platform::TControl& control) {
   if (dynamic_cast<const platform::TImage*>(&control)) return ControlClass::TImage;
@@ -65,54 +67,70 @@ std::string TextOf(const platform::TControl& control) {
 
 using test_support::AllPixelsAre;
 using test_support::BenchmarkTable;
+using test_support::ColorTableWriteFault;
 
-// Builds Form1 headless, as the program's start does, on a screen of the given density.
-class TestWindow : public ::testing::Test {
- protected:
-  void Create(int pixels_per_inch = 96) {
-    backend_ = std::make_unique<NullBackend>(pixels_per_inch);
-    app_ = std::make_unique<TApplication>(*backend_);
+// Form1 built headless, as the program's start does, on a screen of the given density; gone
+// again, with the quit message it may have posted, when this goes.
+class HeadlessWindow {
+ public:
+  explicit HeadlessWindow(int pixels_per_inch)
+      : backend_(std::make_unique<NullBackend>(pixels_per_inch)),
+        app_(std::make_unique<TApplication>(*backend_)) {
     app_->Initialize();
     app_->CreateForm(Form1);
-    ASSERT_NE(Form1, nullptr);
   }
-
-  void TearDown() override {
-    platform::testing::SetColorTableWriteFault(std::nullopt);
+  ~HeadlessWindow() {
     app_.reset();
     Form1 = nullptr;
     platform::ClearQuitMessage();
   }
+  HeadlessWindow(const HeadlessWindow&) = delete;
+  HeadlessWindow& operator=(const HeadlessWindow&) = delete;
 
-  const std::vector<NullBackend::ShownMessage>& Messages() const { return backend_->Messages(); }
+  NullBackend& Backend() { return *backend_; }
+  TApplication& App() { return *app_; }
 
+ private:
   std::unique_ptr<NullBackend> backend_;
   std::unique_ptr<TApplication> app_;
 };
 
+class TestWindow : public ::testing::Test {
+ protected:
+  void Create(int pixels_per_inch = 96) {
+    window_.emplace(pixels_per_inch);
+    ASSERT_NE(Form1, nullptr);
+  }
+
+  const std::vector<NullBackend::ShownMessage>& Messages() { return window_->Backend().Messages(); }
+
+  std::optional<HeadlessWindow> window_;
+};
+
 TEST_F(TestWindow, ControlsMatchTheDesignAt96PixelsPerInch) {
   Create();
-  EXPECT_EQ(Form1->Caption(), "Red-Green-Blue Test");
-  EXPECT_EQ(Form1->Left(), 168);
-  EXPECT_EQ(Form1->Top(), 45);
+  EXPECT_EQ(Form1->Caption(), kMainTitle);
+  EXPECT_EQ(Form1->Left(), kFormPosition.x);
+  EXPECT_EQ(Form1->Top(), kFormPosition.y);
   EXPECT_EQ(Form1->Font().name, "MS Sans Serif");
   EXPECT_EQ(Form1->Font().height, -11);
-  EXPECT_EQ(app_->MainForm(), Form1);
+  EXPECT_EQ(window_->App().MainForm(), Form1);
 
-  ASSERT_EQ(Form1->Controls().size(), std::size(kDesign));
-  for (std::size_t i = 0; i < std::size(kDesign); ++i) {
-    const DesignedControl& design = kDesign[i];
+  ASSERT_EQ(Form1->Controls().size(), kDesignedControls.size());
+  for (std::size_t i = 0; i < kDesignedControls.size(); ++i) {
+    const DesignedControl& design = kDesignedControls[i];
+    const DesignedRole& role = kRoles[i];
     const platform::TControl& control = *Form1->Controls()[i];
     SCOPED_TRACE(design.name);
     EXPECT_EQ(control.Name(), design.name) << "creation order";
-    EXPECT_EQ(ClassOf(control), design.control_class);
-    EXPECT_EQ(control.Left(), design.left);
-    EXPECT_EQ(control.Top(), design.top);
-    EXPECT_EQ(control.Width(), design.width);
-    EXPECT_EQ(control.Height(), design.height);
-    EXPECT_EQ(control.TabOrder(), design.tab_order);
-    if (!design.text.empty()) {
-      EXPECT_EQ(TextOf(control), design.text);
+    EXPECT_EQ(ClassOf(control), role.control_class);
+    EXPECT_EQ(control.Left(), design.area.x);
+    EXPECT_EQ(control.Top(), design.area.y);
+    EXPECT_EQ(control.Width(), design.area.width);
+    EXPECT_EQ(control.Height(), design.area.height);
+    EXPECT_EQ(control.TabOrder(), role.tab_order);
+    if (!role.text.empty()) {
+      EXPECT_EQ(TextOf(control), role.text);
     }
     EXPECT_NE(control.Peer(), nullptr);
   }
@@ -142,18 +160,15 @@ TEST_F(TestWindow, ControlsMatchTheDesignAt96PixelsPerInch) {
   EXPECT_EQ(Form1->StaticText26->Font().charset, platform::TFontCharset::EASTEUROPE_CHARSET);
 }
 
-TEST_F(TestWindow, TabKeyVisitsTheButtonsThenTheEditFields) {
+// The order of the round is the design's tab order numbers (checked above); the Tab key itself
+// is checked on the real program (tests/e2e). Here: which controls are in the round at all.
+TEST_F(TestWindow, OnlyTheButtonsAndEditFieldsTakeTheFocus) {
   Create();
-  std::vector<const platform::TControl*> stops;
+  std::vector<std::string> stops;
   for (const platform::TControl* control : Form1->Controls()) {
-    if (control->TabStop()) stops.push_back(control);
+    if (control->TabStop()) stops.push_back(control->Name());
   }
-  std::stable_sort(stops.begin(), stops.end(),
-                   [](const auto* a, const auto* b) { return a->TabOrder() < b->TabOrder(); });
-  std::vector<std::string> names;
-  for (const platform::TControl* control : stops) names.push_back(control->Name());
-
-  EXPECT_EQ(names, (std::vector<std::string>{"Button6", "Button9", "Button3", "EditTimeCanvas",
+  EXPECT_EQ(stops, (std::vector<std::string>{"Button6", "Button9", "Button3", "EditTimeCanvas",
                                              "EditTimeMatrix", "EditCanvasMs", "EditMatrixMS"}));
 }
 
@@ -213,19 +228,20 @@ TEST_F(TestWindow, AFailedTableWriteIsShownOnceAndTheWindowStillOpens) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.code);
-    platform::testing::SetColorTableWriteFault(c.code);
-    Create();
-    platform::testing::SetColorTableWriteFault(std::nullopt);
+    {
+      const ColorTableWriteFault fault(c.code);
+      Create();
+    }
 
     ASSERT_EQ(Messages().size(), 1u);
     const NullBackend::ShownMessage& shown = Messages()[0];
     EXPECT_EQ(shown.text, c.shown);
-    EXPECT_EQ(shown.caption, app_->Title());
+    EXPECT_EQ(shown.caption, window_->App().Title());
     EXPECT_EQ(shown.type & platform::MB_ICONERROR, platform::MB_ICONERROR);
     EXPECT_EQ(shown.owner, Form1);
 
     EXPECT_NE(Form1->Peer(), nullptr) << "the window is made all the same";
-    EXPECT_EQ(Form1->Controls().size(), std::size(kDesign));
+    EXPECT_EQ(Form1->Controls().size(), kDesignedControls.size());
     platform::TBitmap* bitmap = Form1->Image1->Picture()->Graphic();
     ASSERT_NE(bitmap, nullptr);
     EXPECT_EQ(bitmap->Width(), 569);
@@ -233,8 +249,7 @@ TEST_F(TestWindow, AFailedTableWriteIsShownOnceAndTheWindowStillOpens) {
     EXPECT_EQ(bitmap->Surface().Table(), platform::HalftoneColorTable());
     EXPECT_TRUE(AllPixelsAre(*bitmap, bench::kWhiteIndex));
     EXPECT_EQ(Form1->Image1->Canvas()->Pixels(0, 0), platform::clWhite);
-
-    TearDown();
+    window_.reset();
   }
 }
 
@@ -246,18 +261,18 @@ TEST_F(TestWindow, ExitEndsTheProgram) {
 
   EXPECT_TRUE(platform::QuitMessagePosted());
   EXPECT_EQ(platform::QuitExitCode(), 0);
-  EXPECT_TRUE(app_->Terminated());
+  EXPECT_TRUE(window_->App().Terminated());
   EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(TestWindow, ChangesAfterOpeningInvalidateTheImage) {
   Create();
-  const int invalidations = backend_->Invalidations();
+  const int invalidations = window_->Backend().Invalidations();
 
   Form1->Image1->Canvas()->SetPixels(0, 0, platform::clRed);
   Form1->Image1->Canvas()->SetPixels(1, 0, platform::clRed);
 
-  EXPECT_EQ(backend_->Invalidations(), invalidations + 1);
+  EXPECT_EQ(window_->Backend().Invalidations(), invalidations + 1);
 }
 
 }  // namespace

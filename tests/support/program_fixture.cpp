@@ -1,4 +1,4 @@
-#include "tests/reliability/program_fixture.h"
+#include "tests/support/program_fixture.h"
 
 #include <X11/keysym.h>
 
@@ -8,8 +8,9 @@
 #include <regex>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
-namespace e2e::reliability {
+namespace test_support {
 
 namespace {
 
@@ -78,24 +79,57 @@ std::size_t CountCharacters(std::string_view well_formed) {
 }
 
 ProgramFixture::ProgramFixture(ScreenSpec screen)
-    : server_(screen), session_(server_.DisplayName()) {}
+    : own_server_(std::make_unique<PrivateXServer>(screen)),
+      display_name_(own_server_->DisplayName()),
+      session_(display_name_) {}
+
+ProgramFixture::ProgramFixture(ExistingDisplay display)
+    : display_name_(std::move(display.name)), session_(display_name_) {}
+
+PrivateXServer& ProgramFixture::Server() {
+  if (!own_server_) throw std::logic_error("the test runs the X server, not the fixture");
+  return *own_server_;
+}
 
 void ProgramFixture::Launch(const Start& start) {
   if (start.xft_dpi) session_.SetResources("Xft.dpi:\t" + *start.xft_dpi + "\n");
   LaunchSpec launch{.program = start.program,
                     .arguments = start.arguments,
-                    .environment = {{"DISPLAY", server_.DisplayName()}, {"LC_ALL", "C"}}};
+                    .environment = {{"DISPLAY", display_name_}, {"LC_ALL", "C"}},
+                    .argv0 = start.argv0,
+                    .input = start.input,
+                    .output = start.output,
+                    .error = start.error,
+                    .limits = start.limits};
   for (const auto& [name, value] : start.environment) launch.environment[name] = value;
   program_ = std::make_unique<ChildProcess>(launch);
 }
 
 Window ProgramFixture::MainWindow(int dpi, milliseconds limit) {
   dpi_ = dpi;
-  const std::optional<Window> window = session_.WaitForWindow(kTitle, limit);
+  const std::optional<Window> window = session_.WaitForWindow(kMainTitle, limit);
   if (!window) throw std::runtime_error("no main window; stderr: " + program_->StandardError());
   window_ = *window;
-  if (!ImageTurns(kWhite, limit)) throw std::runtime_error("the image never showed white");
+  const ::testing::AssertionResult white = ImageTurns(kWhite, limit);
+  if (!white) throw std::runtime_error(white.message());
   return window_;
+}
+
+Window ProgramFixture::Frame() {
+  const std::optional<Window> frame = session_.FrameOf(window_);
+  if (!frame) throw std::runtime_error("the window is gone");
+  return *frame;
+}
+
+void ProgramFixture::DismissErrorBox(std::string_view title) {
+  const std::optional<Window> box = session_.WaitForWindow(title);
+  if (!box) {
+    throw std::runtime_error("no error box \"" + std::string(title) +
+                             "\"; stderr: " + program_->StandardError());
+  }
+  session_.Focus(*box);
+  session_.PressKey(XK_Return);
+  if (!session_.WaitUntilGone(*box)) throw std::runtime_error("the error box stayed open");
 }
 
 Rect ProgramFixture::Client() {
@@ -104,12 +138,18 @@ Rect ProgramFixture::Client() {
   return *client;
 }
 
-void ProgramFixture::Click(Rect control) {
-  session_.ClickIn(window_, Centre(Scaled(control, dpi_)));
+void ProgramFixture::Click(const DesignedControl& control) {
+  session_.ClickIn(window_, Centre(Scaled(control.area, dpi_)));
 }
 
-std::string ProgramFixture::Read(const Field& field, milliseconds limit) {
+std::string ProgramFixture::Read(const DesignedControl& field, milliseconds limit) {
   return session_.ReadField(window_, Centre(Scaled(field.area, dpi_)), limit);
+}
+
+void ProgramFixture::Type(const DesignedControl& field, std::string_view text) {
+  session_.ClickIn(window_, Centre(Scaled(field.area, dpi_)));
+  session_.PressKey(XK_a, {XK_Control_L});
+  session_.TypeText(text);
 }
 
 std::optional<Point> ProgramFixture::ImagePixelNot(Rgb colour) {
@@ -127,7 +167,7 @@ std::optional<Point> ProgramFixture::ImagePixelNot(Rgb colour) {
          << session_.PixelAt(*odd);
 }
 
-void ProgramFixture::ExpectRunWrites(Rect button, const Field& field) {
+void ProgramFixture::ExpectRunWrites(const DesignedControl& button, const DesignedControl& field) {
   Click(button);
   EXPECT_TRUE(IsCLocaleTimeText(Read(field))) << field.name;
 }
@@ -138,4 +178,4 @@ void ProgramFixture::ExpectCloseEndsCleanly() {
   EXPECT_EQ(program_->StandardError(), "");
 }
 
-}  // namespace e2e::reliability
+}  // namespace test_support

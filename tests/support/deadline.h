@@ -1,11 +1,11 @@
-// Waiting on a condition with a deadline: every wait in the end-to-end tests goes through here,
-// so a fault shows as a failed wait rather than a hung test.
+// Waiting on a condition with a deadline: every wait of the suites that drive a real display
+// goes through here, so a fault shows as a failed wait rather than a hung test.
 #pragma once
 
 #include <chrono>
 #include <thread>
 
-namespace e2e {
+namespace test_support {
 
 using std::chrono::milliseconds;
 
@@ -26,4 +26,4 @@ bool PollUntil(milliseconds limit, Condition condition) {
   }
 }
 
-}  // namespace e2e
+}  // namespace test_support

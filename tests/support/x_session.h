@@ -3,6 +3,11 @@
 // request, resources), another program sharing the clipboard, and an eye on the screen (pixels
 // read back from the root window). Coordinates are root coordinates unless a function takes a
 // window, in which case they are relative to that window's client area.
+//
+// Windows are found by title whether or not a window manager runs: without one, a program's
+// window is a child of the root; with one, it sits inside the manager's frame (itself a child
+// of the root, perhaps with windows of its own between). The functions that find windows return
+// the program's own window (the client) either way; FrameOf gives the frame around it.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -16,39 +21,10 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/e2e/poll.h"
+#include "tests/support/deadline.h"
+#include "tests/support/geometry.h"
 
-namespace e2e {
-
-struct Point {
-  int x = 0;
-  int y = 0;
-  bool operator==(const Point&) const = default;
-};
-
-struct Rect {
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-  bool operator==(const Rect&) const = default;
-  bool Contains(Point point) const {
-    return point.x >= x && point.y >= y && point.x < x + width && point.y < y + height;
-  }
-};
-
-struct Rgb {
-  std::uint8_t red = 0;
-  std::uint8_t green = 0;
-  std::uint8_t blue = 0;
-  bool operator==(const Rgb&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Point& point);
-std::ostream& operator<<(std::ostream& out, const Rect& rect);
-std::ostream& operator<<(std::ostream& out, const Rgb& colour);
-
-inline constexpr Rgb kWhite{255, 255, 255};
+namespace test_support {
 
 // The text a read through the clipboard gives back when the program copied nothing.
 inline constexpr std::string_view kClipboardUntouched = "<clipboard untouched by the program>";
@@ -93,8 +69,14 @@ class XSession {
   // programs read when they connect, e.g. "Xft.dpi:\t144\n".
   void SetResources(std::string_view text);
 
-  // Top-level windows (children of the root) whose WM_NAME or _NET_WM_NAME is `title`.
+  // Top-level windows whose WM_NAME or _NET_WM_NAME is `title`: children of the root, or the
+  // clients inside window manager frames (see above).
   std::vector<Window> TopLevelWindows(std::string_view title, Visibility which);
+  // The child of the root that holds `client`: the window manager's frame, or `client` itself
+  // when nothing reparented it; std::nullopt for a window that is gone.
+  std::optional<Window> FrameOf(Window client);
+  // The window's outer rectangle in root coordinates (its border excluded).
+  std::optional<Rect> Geometry(Window window);
   // The first viewable top-level window titled `title`, waiting for one up to `limit`.
   std::optional<Window> WaitForWindow(std::string_view title, milliseconds limit = kDeadline);
   // True once `window` is unmapped or destroyed, false if still viewable at `limit`.
@@ -145,6 +127,10 @@ class XSession {
   std::string ReadField(Window window, Point client_point, milliseconds limit = kDeadline);
 
  private:
+  std::vector<Window> Children(Window window);
+  bool HasTitle(Window window, std::string_view title);
+  // `window` or a window up to `depth` levels below it that carries `title`, deepest first.
+  std::optional<Window> TitledWithin(Window window, std::string_view title, int depth);
   void PumpEvents();
   void AnswerSelectionRequest(const XSelectionRequestEvent& request);
   void PressKeyCode(KeyCode key, std::initializer_list<KeySym> held);
@@ -169,4 +155,4 @@ class XSession {
   bool connection_lost_ = false;
 };
 
-}  // namespace e2e
+}  // namespace test_support

@@ -1,52 +1,75 @@
-// The harness checked against a probe window whose behaviour is known, before it judges the
-// real program: a fault here would otherwise read as a fault of the program.
+// The driver under the program fixture checked against a probe window whose behaviour is known,
+// before it judges the real program: a fault here would otherwise read as a fault of the
+// program.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <barrier>
 #include <fstream>
-#include <future>
 #include <memory>
+#include <mutex>
 #include <set>
+#include <thread>
 
-#include "tests/e2e/child_process.h"
-#include "tests/e2e/x_server.h"
-#include "tests/e2e/x_session.h"
+#include "tests/support/child_process.h"
+#include "tests/support/private_x_server.h"
+#include "tests/support/x_session.h"
 
-namespace e2e {
+namespace test_support {
 namespace {
 
-constexpr char kProbe[] = RGB_E2E_PROBE;
+constexpr char kProbe[] = RGB_TEST_PROBE;
 constexpr std::string_view kProbeTitle = "Probe Window";
 constexpr Rect kProbeClientArea{100, 50, 300, 200};
 constexpr Rect kProbeBlock{120, 80, 100, 60};  // root coordinates
 constexpr Rgb kProbeGrey{240, 240, 240};
 
-TEST(XServer, ServersStartedAtOnceEachGetTheirOwnDisplay) {
+TEST(PrivateXServer, ServersStartedAtOnceEachGetTheirOwnDisplay) {
   // All threads share one process id, so they all start from the same display number: the
-  // same race that parallel test processes run into.
+  // same race that parallel test processes run into. A server ends with the thread that
+  // started it, so each thread keeps its own until all of them have been looked at.
   constexpr int kServers = 4;
-  std::vector<std::future<std::unique_ptr<XServer>>> starts;
-  for (int i = 0; i < kServers; ++i) {
-    starts.push_back(std::async(std::launch::async, [] { return std::make_unique<XServer>(); }));
-  }
-  std::vector<std::unique_ptr<XServer>> servers;
-  for (auto& start : starts) servers.push_back(start.get());
-
+  std::mutex guard;
   std::set<std::string> names;
-  for (const auto& server : servers) {
-    names.insert(server->DisplayName());
-    XSession session(server->DisplayName());
-    EXPECT_EQ(session.ScreenArea(), (Rect{0, 0, 1280, 1024}));
+  std::vector<std::string> failures;
+  std::barrier all_started(kServers);
+  std::barrier all_checked(kServers);
+  {
+    std::vector<std::jthread> threads;
+    for (int i = 0; i < kServers; ++i) {
+      threads.emplace_back([&] {
+        std::optional<PrivateXServer> server;
+        try {
+          server.emplace();
+        } catch (const std::exception& error) {
+          const std::lock_guard lock(guard);
+          failures.push_back(error.what());
+        }
+        all_started.arrive_and_wait();
+        if (server) {
+          // One connection at a time: Xlib here is not set up for threads.
+          const std::lock_guard lock(guard);
+          XSession session(server->DisplayName());
+          names.insert(server->DisplayName());
+          if (!(session.ScreenArea() == Rect{0, 0, 1920, 1200})) {
+            failures.push_back(server->DisplayName() + " has another screen size");
+          }
+        }
+        all_checked.arrive_and_wait();
+      });
+    }
   }
+  EXPECT_TRUE(failures.empty()) << failures.front();
   EXPECT_EQ(names.size(), std::size_t{kServers});
 }
 
-TEST(XServer, HoldsALockFileNamingTheServerUntilStopped) {
+TEST(PrivateXServer, HoldsALockFileNamingTheServerUntilStopped) {
   std::string lock;
   {
-    XServer server;
+    PrivateXServer server;
     lock = "/tmp/.X" + server.DisplayName().substr(1) + "-lock";
     std::ifstream file(lock);
     std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -73,6 +96,28 @@ TEST(ChildProcess, StopEndsAProcessThatKeepsRunning) {
   EXPECT_EQ(sleeper.Stop(SIGTERM, kDeadline), (ExitStatus{.signal = SIGTERM}));
 }
 
+TEST(ChildProcess, StartsUnderTheChosenNameWithTheChosenStreamsAndLimits) {
+  // sh names itself after its argv[0] in $0; the checks of descriptor 0 run in sh itself.
+  ChildProcess shell(
+      {.program = "sh",
+       .arguments = {"-c",
+                     "echo \"$0\"; ulimit -n; "
+                     "if [ -e /proc/self/fd/0 ]; then echo open; else echo closed; fi; "
+                     "echo to-stderr >&2"},
+       .argv0 = "chosen-name",
+       .input = Stream::kClosed,
+       .output = Stream::kCaptured,
+       .error = Stream::kNull,
+       .limits = {{RLIMIT_NOFILE, 64, 64}}});
+  EXPECT_EQ(shell.WaitForExit(kDeadline), (ExitStatus{.code = 0}));
+  EXPECT_EQ(shell.StandardOutput(), "chosen-name\n64\nclosed\n");
+  EXPECT_EQ(shell.StandardError(), "");
+}
+
+TEST(ChildProcess, AProgramThatCannotStartThrows) {
+  EXPECT_THROW(ChildProcess({.program = "/nonexistent/program"}), std::runtime_error);
+}
+
 class ProbeOnScreen : public ::testing::Test {
  protected:
   explicit ProbeOnScreen(ScreenSpec screen = {})
@@ -96,7 +141,7 @@ class ProbeOnScreen : public ::testing::Test {
     return *window;
   }
 
-  XServer server_;
+  PrivateXServer server_;
   XSession session_;
   std::unique_ptr<ChildProcess> probe_;
 };
@@ -108,6 +153,32 @@ TEST_F(ProbeOnScreen, FindsTheWindowByTitleWithItsClientArea) {
   EXPECT_EQ(titles.wm_name, kProbeTitle);
   EXPECT_EQ(titles.net_wm_name, kProbeTitle);
   EXPECT_TRUE(session_.TopLevelWindows("Probe", Visibility::kAny).empty());
+}
+
+TEST_F(ProbeOnScreen, FindsTheClientInsideAWindowManagersFrame) {
+  const Window probe = Show();
+  Display* display = session_.Raw();
+  // What a window manager does: a frame window of its own, the client reparented into it.
+  const Window frame =
+      XCreateSimpleWindow(display, DefaultRootWindow(display), 40, 30, 340, 260, 0, 0, 0);
+  XMapWindow(display, frame);
+  XReparentWindow(display, probe, frame, 10, 25);
+  XSync(display, False);
+  ASSERT_TRUE(PollUntil(kDeadline, [&] { return session_.Viewable(probe); }));
+
+  EXPECT_EQ(session_.TopLevelWindows(kProbeTitle, Visibility::kViewable),
+            std::vector<Window>{probe});
+  EXPECT_EQ(session_.FrameOf(probe), frame);
+  EXPECT_EQ(session_.FrameOf(frame), frame);
+  EXPECT_EQ(session_.ClientArea(probe), (Rect{50, 55, 300, 200}));
+  EXPECT_EQ(session_.Geometry(frame), (Rect{40, 30, 340, 260}));
+  // A frame that shows its client's title is not taken for the client.
+  XStoreName(display, frame, std::string(kProbeTitle).c_str());
+  EXPECT_EQ(session_.TopLevelWindows(kProbeTitle, Visibility::kAny), std::vector<Window>{probe});
+  // Clicks land at points of the client, wherever the frame put it.
+  session_.ClickIn(probe, {5, 6});
+  EXPECT_TRUE(PollUntil(
+      kDeadline, [&] { return probe_->StandardError().find("click 5 6") != std::string::npos; }));
 }
 
 TEST_F(ProbeOnScreen, CountsWindowsOfOneTitle) {
@@ -192,4 +263,4 @@ TEST_F(ProbeOnSixteenBitScreen, CaptureReadsWhiteAsWhite) {
 }
 
 }  // namespace
-}  // namespace e2e
+}  // namespace test_support

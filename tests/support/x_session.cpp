@@ -1,6 +1,6 @@
 // Sections: error trap; value printing and Screenshot; connection; windows; pixels; input;
 // window manager; clipboard.
-#include "tests/e2e/x_session.h"
+#include "tests/support/x_session.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
@@ -10,11 +10,13 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <bit>
 #include <climits>
+#include <cstring>
 #include <map>
 #include <stdexcept>
 
-namespace e2e {
+namespace test_support {
 namespace {
 
 // Windows of the program come and go while the test looks at them, so a request about a window
@@ -82,19 +84,6 @@ int IgnoreIOError(Display*) { return 0; }
 void NoteConnectionLost(Display*, void* lost) { *static_cast<bool*>(lost) = true; }
 
 }  // namespace
-
-std::ostream& operator<<(std::ostream& out, const Point& point) {
-  return out << "(" << point.x << ", " << point.y << ")";
-}
-
-std::ostream& operator<<(std::ostream& out, const Rect& rect) {
-  return out << rect.width << " x " << rect.height << " at (" << rect.x << ", " << rect.y << ")";
-}
-
-std::ostream& operator<<(std::ostream& out, const Rgb& colour) {
-  return out << "rgb(" << int{colour.red} << ", " << int{colour.green} << ", " << int{colour.blue}
-             << ")";
-}
 
 Rgb Screenshot::At(Point point) const {
   if (!area_.Contains(point)) throw std::out_of_range("point outside the screenshot");
@@ -175,20 +164,78 @@ bool XSession::Viewable(Window window) {
   return attributes.map_state == IsViewable;
 }
 
-std::vector<Window> XSession::TopLevelWindows(std::string_view title, Visibility which) {
-  Window root_return, parent;
+std::vector<Window> XSession::Children(Window window) {
+  ErrorTrap trap(display_);
+  Window root_return = 0, parent = 0;
   Window* children = nullptr;
   unsigned int count = 0;
   std::vector<Window> found;
-  if (XQueryTree(display_, root_, &root_return, &parent, &children, &count) == 0) return found;
-  for (unsigned int i = 0; i < count; ++i) {
-    const WindowTitles titles = Titles(children[i]);
-    if (titles.wm_name != title && titles.net_wm_name != title) continue;
-    if (which == Visibility::kViewable && !Viewable(children[i])) continue;
-    found.push_back(children[i]);
+  if (XQueryTree(display_, window, &root_return, &parent, &children, &count) != 0 &&
+      children != nullptr) {
+    found.assign(children, children + count);
   }
   if (children != nullptr) XFree(children);
+  if (trap.Failed()) return {};
   return found;
+}
+
+bool XSession::HasTitle(Window window, std::string_view title) {
+  const WindowTitles titles = Titles(window);
+  return titles.wm_name == title || titles.net_wm_name == title;
+}
+
+std::optional<Window> XSession::TitledWithin(Window window, std::string_view title, int depth) {
+  // The deepest titled window wins: a frame that repeats its client's title is not the client.
+  if (depth > 0) {
+    for (const Window child : Children(window)) {
+      if (const std::optional<Window> found = TitledWithin(child, title, depth - 1)) return found;
+    }
+  }
+  if (HasTitle(window, title)) return window;
+  return std::nullopt;
+}
+
+std::vector<Window> XSession::TopLevelWindows(std::string_view title, Visibility which) {
+  // Frames nest the client a few windows deep at most (openbox: frame, then a wrapper).
+  constexpr int kFrameDepth = 3;
+  std::vector<Window> found;
+  for (const Window top : Children(root_)) {
+    const std::optional<Window> client = TitledWithin(top, title, kFrameDepth);
+    if (!client) continue;
+    if (which == Visibility::kViewable && !Viewable(*client)) continue;
+    found.push_back(*client);
+  }
+  return found;
+}
+
+std::optional<Window> XSession::FrameOf(Window client) {
+  Window window = client;
+  while (true) {
+    ErrorTrap trap(display_);
+    Window root_return = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    const Status status = XQueryTree(display_, window, &root_return, &parent, &children, &count);
+    if (children != nullptr) XFree(children);
+    if (trap.Failed() || status == 0) return std::nullopt;
+    if (parent == root_) return window;
+    window = parent;
+  }
+}
+
+std::optional<Rect> XSession::Geometry(Window window) {
+  ErrorTrap trap(display_);
+  XWindowAttributes attributes;
+  int x = 0, y = 0;
+  Window child;
+  if (XGetWindowAttributes(display_, window, &attributes) == 0 ||
+      !XTranslateCoordinates(display_, window, root_, -attributes.border_width,
+                             -attributes.border_width, &x, &y, &child) ||
+      trap.Failed()) {
+    return std::nullopt;
+  }
+  return Rect{x, y, attributes.width + 2 * attributes.border_width,
+              attributes.height + 2 * attributes.border_width};
 }
 
 std::optional<Window> XSession::WaitForWindow(std::string_view title, milliseconds limit) {
@@ -244,13 +291,37 @@ Screenshot XSession::Capture(Rect area) {
   if (image == nullptr) throw std::runtime_error("XGetImage failed");
   std::vector<Rgb> pixels;
   pixels.reserve(static_cast<std::size_t>(clipped.width) * clipped.height);
-  std::map<unsigned long, Rgb> known;  // few distinct pixel values on a form; saves round trips
+  // Tests poll whole images every few milliseconds, and a form shows few distinct values in
+  // long runs: the last value's colour is kept, and the rest looked up once each. A 32-bit
+  // image in the machine's own byte order is read straight from its rows.
+  const bool direct =
+      image->bits_per_pixel == 32 &&
+      image->byte_order == (std::endian::native == std::endian::little ? LSBFirst : MSBFirst);
+  // As XGetPixel does, only the bits of the depth count.
+  const unsigned long depth_mask = image->depth >= 32 ? 0xFFFFFFFFul : (1ul << image->depth) - 1;
+  std::map<unsigned long, Rgb> known;
+  unsigned long last_pixel = 0;
+  Rgb last_colour;
+  bool have_last = false;
   for (int y = 0; y < clipped.height; ++y) {
+    const char* row = image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line;
     for (int x = 0; x < clipped.width; ++x) {
-      const unsigned long pixel = XGetPixel(image, x, y);
-      auto entry = known.find(pixel);
-      if (entry == known.end()) entry = known.emplace(pixel, ToRgb(pixel)).first;
-      pixels.push_back(entry->second);
+      unsigned long pixel;
+      if (direct) {
+        std::uint32_t value;
+        std::memcpy(&value, row + static_cast<std::ptrdiff_t>(x) * 4, sizeof value);
+        pixel = value & depth_mask;
+      } else {
+        pixel = XGetPixel(image, x, y);
+      }
+      if (!have_last || pixel != last_pixel) {
+        auto entry = known.find(pixel);
+        if (entry == known.end()) entry = known.emplace(pixel, ToRgb(pixel)).first;
+        last_pixel = pixel;
+        last_colour = entry->second;
+        have_last = true;
+      }
+      pixels.push_back(last_colour);
     }
   }
   XDestroyImage(image);
@@ -483,4 +554,4 @@ std::string XSession::ReadField(Window window, Point client_point, milliseconds 
       limit);
 }
 
-}  // namespace e2e
+}  // namespace test_support
