@@ -4,7 +4,6 @@
 
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 
 #include "platform/system/exception.h"
@@ -41,14 +40,8 @@ TApplication::~TApplication() {
   if (Application == this) Application = nullptr;
 }
 
-void TApplication::Initialize() {
-  try {
-    backend_.Open();
-  } catch (const Exception& error) {
-    std::fprintf(stderr, "%s: %s\n", title_.c_str(), error.Message().c_str());
-    std::exit(1);
-  }
-}
+// A display that cannot be opened leaves here as an exception; the entry reports it and ends.
+void TApplication::Initialize() { backend_.Open(); }
 
 void TApplication::AdoptForm(std::unique_ptr<TForm> form) {
   TForm& created = *form;

@@ -26,8 +26,8 @@ class TApplication {
   TApplication(const TApplication&) = delete;
   TApplication& operator=(const TApplication&) = delete;
 
-  // Connects to the display. Without one the program cannot do anything useful: it says why in
-  // one line on stderr and exits with code 1.
+  // Connects to the display. Throws Exception, naming the display, when there is none: the
+  // entry reports it in one line and ends with code 1.
   void Initialize();
 
   // Makes a form of class F, stores it in `reference` first (handlers may use it), then
