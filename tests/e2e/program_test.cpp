@@ -32,7 +32,7 @@ struct DensityCase {
 };
 
 constexpr DensityCase kDensityCases[] = {
-    {"NoDensitySet", std::nullopt, 96, {128, 8, 569, 329}},
+    {"NoDensitySet", std::nullopt, 96, kImage.area},
     {"Dpi144", 144, 144, {192, 12, 854, 494}},
 };
 

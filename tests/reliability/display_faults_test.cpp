@@ -223,7 +223,7 @@ TEST_F(DisplayFaults, ArgumentsAreNotReadAtAll) {
   MainWindow();
   EXPECT_EQ(session_.Titles(window_).wm_name, kMainTitle);
   const Rect client = Client();
-  EXPECT_EQ((Point{client.x, client.y}), (Point{168, 45}));
+  EXPECT_EQ((Point{client.x, client.y}), kFormPosition);
   EXPECT_GT(client.width, 600);
   EXPECT_EQ(session_.PixelAt({client.x + 2, client.y + 2}), kFormGrey);
   ExpectRunWrites(kScanLinesButton, kEditTimeMatrix);

@@ -105,9 +105,11 @@ PrivateXServer::PrivateXServer(ScreenSpec screen, const std::vector<std::string>
     int announce[2];
     if (pipe2(announce, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
     const std::string name = ":" + std::to_string(display);
+    // No GLX: nothing here draws with OpenGL, and loading Mesa's renderer is half the cost of
+    // a server's start.
     LaunchSpec launch{.program = "Xvfb",
                       .arguments = {name, "-screen", "0", geometry, "-nolisten", "tcp", "-noreset",
-                                    "-br", "-displayfd", "3"},
+                                    "-br", "-extension", "GLX", "-displayfd", "3"},
                       .descriptor_3 = announce[1],
                       .signal_when_starter_ends = SIGTERM};
     launch.arguments.insert(launch.arguments.end(), extra_arguments.begin(), extra_arguments.end());

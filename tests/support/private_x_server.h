@@ -24,8 +24,9 @@ struct ScreenSpec {
 
 class PrivateXServer {
  public:
-  // Starts Xvfb with `screen`, a black root window and `extra_arguments` (e.g. {"-extension",
-  // "MIT-SHM"}). Throws std::runtime_error when no server could be started within the deadline.
+  // Starts Xvfb with `screen`, a black root window, no GLX and `extra_arguments` (e.g.
+  // {"-extension", "MIT-SHM"}). Throws std::runtime_error when no server could be started within
+  // the deadline.
   explicit PrivateXServer(const std::vector<std::string>& extra_arguments = {});
   explicit PrivateXServer(ScreenSpec screen, const std::vector<std::string>& extra_arguments = {});
   ~PrivateXServer();  // terminates the server and removes its lock file

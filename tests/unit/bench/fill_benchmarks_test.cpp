@@ -23,6 +23,7 @@
 #include "platform/system/exception.h"
 #include "platform/text/format_settings.h"
 #include "shell/test_window.h"
+#include "tests/support/designed_layout.h"
 #include "tests/unit/support/benchmark_image.h"
 #include "tests/unit/support/owner_form.h"
 #include "tests/unit/support/table_write_fault.h"
@@ -306,8 +307,8 @@ TEST_F(FillTest, EachBenchmarkButtonWritesOnlyItsOwnFields) {
   EXPECT_EQ(Form1->EditCanvasMs->Text(), "0");
   EXPECT_EQ(backend.Repaints(), 3);
   const platform::Dib8& surface = Form1->Image1->Picture()->Graphic()->Surface();
-  EXPECT_EQ(surface.Width(), 569);
-  EXPECT_EQ(surface.Height(), 329);
+  EXPECT_EQ(surface.Width(), test_support::kImage.area.width);
+  EXPECT_EQ(surface.Height(), test_support::kImage.area.height);
   EXPECT_TRUE(std::all_of(surface.Row(0), surface.Row(0) + surface.Width(),
                           [](std::uint8_t b) { return b == kBlueIndex; }));
 

@@ -176,8 +176,8 @@ TEST_F(TestWindow, ImageStartsWithAWhite8BitBitmapCarryingTheBenchmarkTable) {
   Create();
   platform::TBitmap* bitmap = Form1->Image1->Picture()->Graphic();
   ASSERT_NE(bitmap, nullptr);
-  EXPECT_EQ(bitmap->Width(), 569);
-  EXPECT_EQ(bitmap->Height(), 329);
+  EXPECT_EQ(bitmap->Width(), test_support::kImage.area.width);
+  EXPECT_EQ(bitmap->Height(), test_support::kImage.area.height);
   EXPECT_EQ(bitmap->PixelFormat(), platform::TPixelFormat::pf8bit);
 
   platform::ColorTable read{};
@@ -244,8 +244,8 @@ TEST_F(TestWindow, AFailedTableWriteIsShownOnceAndTheWindowStillOpens) {
     EXPECT_EQ(Form1->Controls().size(), kDesignedControls.size());
     platform::TBitmap* bitmap = Form1->Image1->Picture()->Graphic();
     ASSERT_NE(bitmap, nullptr);
-    EXPECT_EQ(bitmap->Width(), 569);
-    EXPECT_EQ(bitmap->Height(), 329);
+    EXPECT_EQ(bitmap->Width(), test_support::kImage.area.width);
+    EXPECT_EQ(bitmap->Height(), test_support::kImage.area.height);
     EXPECT_EQ(bitmap->Surface().Table(), platform::HalftoneColorTable());
     EXPECT_TRUE(AllPixelsAre(*bitmap, bench::kWhiteIndex));
     EXPECT_EQ(Form1->Image1->Canvas()->Pixels(0, 0), platform::clWhite);
