@@ -129,6 +129,11 @@ std::uint8_t* TBitmap::ScanLine(int row) {
   return address;
 }
 
+void TPicture::FirstUnseenChange() noexcept {
+  unseen_change_ = true;
+  if (observer_ != nullptr) observer_->PictureChanged(*this);
+}
+
 TPicture::~TPicture() {
   if (bitmap_) bitmap_->holder_ = nullptr;
 }
