@@ -6,6 +6,7 @@
 #include <sys/shm.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <string_view>
@@ -23,9 +24,6 @@ int ChannelShift(unsigned long mask) {
 }
 
 constexpr bool HostIsLittleEndian() { return std::endian::native == std::endian::little; }
-
-// Where the i-th byte in memory order sits in four bytes loaded as one word.
-constexpr int ByteShift(int i) { return HostIsLittleEndian() ? 8 * i : 24 - 8 * i; }
 
 // Shared memory needs the server on this machine. A display reached over TCP may be on another
 // one even when its name says "localhost" (ssh forwards it so), so only local sockets count.
@@ -87,11 +85,13 @@ ImagePainter::~ImagePainter() = default;
 void ImagePainter::UpdateLookup(const Dib8& dib) {
   if (lookup_generation_ == dib.TableGeneration()) return;
   const ColorTable& table = dib.Table();
+  std::array<std::uint32_t, 256> values{};
   for (std::size_t i = 0; i < table.size(); ++i) {
-    lookup_[i] = (std::uint32_t{table[i].rgbRed} << red_shift_) |
-                 (std::uint32_t{table[i].rgbGreen} << green_shift_) |
-                 (std::uint32_t{table[i].rgbBlue} << blue_shift_);
+    values[i] = (std::uint32_t{table[i].rgbRed} << red_shift_) |
+                (std::uint32_t{table[i].rgbGreen} << green_shift_) |
+                (std::uint32_t{table[i].rgbBlue} << blue_shift_);
   }
+  lookup_.Assign(values);
   lookup_generation_ = dib.TableGeneration();
 }
 
@@ -155,23 +155,8 @@ bool ImagePainter::EnsureBuffer(int width, int height) {
 
 void ImagePainter::Expand(const Dib8& dib, int width, int height) {
   XImage* image = buffer_->image;
-  const std::uint32_t* lookup = lookup_.data();
-  for (int y = 0; y < height; ++y) {
-    const std::uint8_t* from = dib.Row(y);
-    auto* to = reinterpret_cast<std::uint32_t*>(image->data + static_cast<std::ptrdiff_t>(y) *
-                                                                  image->bytes_per_line);
-    // Four indices per load: the loop is bound by its loads, and this saves three in eight.
-    int x = 0;
-    for (; x + 4 <= width; x += 4) {
-      std::uint32_t four;
-      std::memcpy(&four, from + x, sizeof four);
-      to[x] = lookup[(four >> ByteShift(0)) & 0xFF];
-      to[x + 1] = lookup[(four >> ByteShift(1)) & 0xFF];
-      to[x + 2] = lookup[(four >> ByteShift(2)) & 0xFF];
-      to[x + 3] = lookup[(four >> ByteShift(3)) & 0xFF];
-    }
-    for (; x < width; ++x) to[x] = lookup[from[x]];
-  }
+  ExpandRows(lookup_, dib.Row(0), dib.Stride(), reinterpret_cast<std::uint32_t*>(image->data),
+             image->bytes_per_line, width, height);
 }
 
 void ImagePainter::Paint(const Dib8& dib, Drawable window, GC gc, int x, int y, int width,

@@ -11,11 +11,11 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 
-#include <array>
 #include <cstdint>
 #include <memory>
 
 #include "platform/raster/dib.h"
+#include "platform/raster/expand.h"
 
 namespace platform::fltk {
 
@@ -44,7 +44,8 @@ class ImagePainter {
   Visual* visual_;
   int depth_;
   Path path_;
-  std::array<std::uint32_t, 256> lookup_{};
+  PixelLookup lookup_;
+  // The table generation the lookup was built from; 0 before the first paint.
   std::uint64_t lookup_generation_ = 0;
   std::unique_ptr<Buffer> buffer_;
   int red_shift_ = 0;
