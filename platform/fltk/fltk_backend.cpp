@@ -110,6 +110,7 @@ void FltkBackend::Open() {
   Fl::warning = SilentWarning;
   Fl::error = ToolkitError;
   Fl::fatal = ToolkitFatal;
+  fltk::PreinternToolkitAtoms(display);
   fl_open_display(display);
   // The toolkit installs its handlers while opening; ours go over them.
   fltk::InstallXErrorHandlers();
