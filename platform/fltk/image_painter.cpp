@@ -96,7 +96,9 @@ void ImagePainter::UpdateLookup(const Dib8& dib) {
 }
 
 bool ImagePainter::EnsureBuffer(int width, int height) {
-  if (buffer_ && buffer_->image->width >= width && buffer_->image->height >= height) return true;
+  // Exactly as wide as the paint: Xlib sends the rows of a narrower part of an image through a
+  // copy, those of the whole width straight from the buffer.
+  if (buffer_ && buffer_->image->width == width && buffer_->image->height >= height) return true;
   buffer_.reset();
   auto buffer = std::make_unique<Buffer>();
   buffer->display = display_;
@@ -153,12 +155,6 @@ bool ImagePainter::EnsureBuffer(int width, int height) {
   return true;
 }
 
-void ImagePainter::Expand(const Dib8& dib, int width, int height) {
-  XImage* image = buffer_->image;
-  ExpandRows(lookup_, dib.Row(0), dib.Stride(), reinterpret_cast<std::uint32_t*>(image->data),
-             image->bytes_per_line, width, height);
-}
-
 void ImagePainter::Paint(const Dib8& dib, Drawable window, GC gc, int x, int y, int width,
                          int height) {
   width = std::min(width, dib.Width());
@@ -167,11 +163,22 @@ void ImagePainter::Paint(const Dib8& dib, Drawable window, GC gc, int x, int y, 
 
   if (path_ != Path::kToolkit && EnsureBuffer(width, height)) {
     UpdateLookup(dib);
-    Expand(dib, width, height);
-    if (buffer_->shared) {
-      XShmPutImage(display_, window, gc, buffer_->image, 0, 0, x, y, width, height, False);
-    } else {
-      XPutImage(display_, window, gc, buffer_->image, 0, 0, x, y, width, height);
+    XImage* image = buffer_->image;
+    // In bands: each is expanded and sent before the next is expanded, so the server copies
+    // one band while this side expands the next, and reads it while it is still in cache.
+    const int band_rows = std::max(1, kBandBytes / image->bytes_per_line);
+    for (int top = 0; top < height; top += band_rows) {
+      const int rows = std::min(band_rows, height - top);
+      ExpandRows(lookup_, dib.Row(top), dib.Stride(),
+                 reinterpret_cast<std::uint32_t*>(image->data + static_cast<std::ptrdiff_t>(top) *
+                                                                    image->bytes_per_line),
+                 image->bytes_per_line, width, rows);
+      if (buffer_->shared) {
+        XShmPutImage(display_, window, gc, image, 0, top, x, y + top, width, rows, False);
+      } else {
+        XPutImage(display_, window, gc, image, 0, top, x, y + top, width, rows);
+      }
+      XFlush(display_);
     }
     return;
   }

@@ -30,15 +30,17 @@ class ImagePainter {
 
   // Draws `dib` with its top-left corner at (x, y) of `window`, clipped to `width` × `height`.
   // Returns once the requests are sent; the caller syncs when it must know they are done.
+  // Works in bands of about kBandBytes of screen pixels (see the .cpp).
   void Paint(const Dib8& dib, Drawable window, GC gc, int x, int y, int width, int height);
 
   Path ActivePath() const noexcept { return path_; }
 
  private:
+  static constexpr int kBandBytes = 256 * 1024;
+
   struct Buffer;
   void UpdateLookup(const Dib8& dib);
   bool EnsureBuffer(int width, int height);
-  void Expand(const Dib8& dib, int width, int height);
 
   Display* display_;
   Visual* visual_;

@@ -29,11 +29,13 @@ class TPicture;
 // the same way; the format is kept because programs ask for and read it.
 enum class TPixelFormat { pfDevice, pf8bit };
 
+// A bitmap's drawing surface. Every canvas is part of one bitmap: TBitmap derives from it
+// (privately: a bitmap is not used as a canvas, it has one), so a canvas finds its bitmap by
+// address arithmetic rather than by loading a pointer, once per pixel on the per-pixel path.
 class TCanvas {
  public:
   TCanvas(const TCanvas&) = delete;
   TCanvas& operator=(const TCanvas&) = delete;
-  ~TCanvas();
 
   // The device context on the bitmap, made on first use. It stays valid until the bitmap's
   // pixels are replaced (resizing, clearing); after that the old handle is refused.
@@ -52,15 +54,16 @@ class TCanvas {
 
  private:
   friend class TBitmap;
-  explicit TCanvas(TBitmap& owner) : owner_(owner) {}
+  TCanvas() = default;
+  ~TCanvas();
+  TBitmap& Owner() noexcept;
   HDC MakeHandle();
   void FreeHandle() noexcept;
 
-  TBitmap& owner_;
   HDC handle_{};
 };
 
-class TBitmap {
+class TBitmap : private TCanvas {
  public:
   TBitmap();
   TBitmap(const TBitmap&) = delete;
@@ -85,7 +88,7 @@ class TBitmap {
   // Throws EInvalidGraphicOperation for a row outside 0..Height()-1.
   std::uint8_t* ScanLine(int row);
 
-  TCanvas* Canvas() noexcept { return &canvas_; }
+  TCanvas* Canvas() noexcept { return this; }
 
   // The pixels and table; borrowed, valid until the bitmap is resized or cleared.
   Dib8& Surface() noexcept { return *surface_; }
@@ -95,13 +98,13 @@ class TBitmap {
   void Changed() noexcept;
 
  private:
+  friend class TCanvas;
   friend class TPicture;
   void Resize(int width, int height);
   void ReplaceSurface(std::unique_ptr<Dib8> surface) noexcept;
 
   TPixelFormat pixel_format_ = TPixelFormat::pfDevice;
   std::unique_ptr<Dib8> surface_;
-  TCanvas canvas_{*this};
   TPicture* holder_ = nullptr;
 };
 
@@ -158,9 +161,11 @@ inline void TBitmap::Changed() noexcept {
   if (holder_ != nullptr) holder_->Changed();
 }
 
+inline TBitmap& TCanvas::Owner() noexcept { return static_cast<TBitmap&>(*this); }
+
 inline void TCanvas::SetPixels(int x, int y, TColor color) {
   platform::SetPixel(Handle(), x, y, ColorToRGB(color));
-  owner_.Changed();
+  Owner().Changed();
 }
 
 }  // namespace platform
