@@ -291,6 +291,8 @@ def reference_rows(m, startup):
             add(f'{label}: "Scan Lines" run, {area} area', f"remote/{link}/run/scan_lines/ppi:{ppi}")
             add(f"{label}: 3 × (fill rows, expand, XPutImage, XSync), {area} area",
                 f"remote/{link}/raw/put_image_pipeline_3_passes/ppi:{ppi}")
+            add(f"{label}: the same on a connection of its own, {area} area",
+                f"remote/{link}/raw/put_image_pipeline_3_passes_own/ppi:{ppi}")
         add(f"{label}: our repaint of Image1", f"remote/{link}/repaint/image1")
         add(f"{label}: XPutImage + XSync", f"remote/{link}/raw/put_image_sync")
     if startup:

@@ -264,9 +264,9 @@ void PutImageSync(benchmark::State& state) {
   }
 }
 
-// The floor of a "Scan Lines" run without shared memory, on the connection the program's window
-// uses: three passes of [fill rows, expand, XPutImage, XSync], at the image's size for the
-// density.
+// The floor of a "Scan Lines" run without shared memory: three passes of [fill rows, expand,
+// XPutImage, XSync], at the image's size for the density, on the connection the program's window
+// uses (or on one of its own), into a plain window beside the shown test window.
 void PutImagePipelineThreePasses(benchmark::State& state, bool own_connection) {
   const int pixels_per_inch = static_cast<int>(state.range(0));
   ShownWindow(pixels_per_inch);  // the same window, so the screen holds the same
@@ -374,20 +374,19 @@ void RegisterRawLimits() {
 void RegisterRemoteRawLimits() {
   const std::string prefix = ScreenPrefix();
   RegisterScreen(prefix + "raw/put_image_sync", PutImageSync)->UseRealTime();
-  RegisterScreen(prefix + "raw/put_image_pipeline_3_passes_own",
-                 [](benchmark::State& s) { PutImagePipelineThreePasses(s, true); })
-      ->ArgName("ppi")
-      ->Arg(kDesignDensity)
-      ->Arg(k16FoldAreaDensity)
-      ->Unit(benchmark::kMillisecond)
-      ->UseRealTime();
-  RegisterScreen(prefix + "raw/put_image_pipeline_3_passes",
-                 [](benchmark::State& s) { PutImagePipelineThreePasses(s, false); })
-      ->ArgName("ppi")
-      ->Arg(kDesignDensity)
-      ->Arg(k16FoldAreaDensity)
-      ->Unit(benchmark::kMillisecond)
-      ->UseRealTime();
+  // On the toolkit's connection, as the goal compares; and on a connection of its own, for
+  // information (what the connection itself adds).
+  for (const bool own_connection : {false, true}) {
+    RegisterScreen(prefix + "raw/put_image_pipeline_3_passes" + (own_connection ? "_own" : ""),
+                   [own_connection](benchmark::State& state) {
+                     PutImagePipelineThreePasses(state, own_connection);
+                   })
+        ->ArgName("ppi")
+        ->Arg(kDesignDensity)
+        ->Arg(k16FoldAreaDensity)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+  }
 }
 
 }  // namespace rgb_benchmarks
