@@ -3,6 +3,7 @@
 #include <FL/Fl.H>
 #include <FL/x.H>
 #include <fontconfig/fontconfig.h>
+#include <malloc.h>
 
 #include <csignal>
 #include <cstdarg>
@@ -11,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "platform/fltk/form_window.h"
 #include "platform/fltk/image_painter.h"
@@ -98,10 +100,12 @@ void FltkBackend::Open() {
     throw Exception("a display is needed to show the window, but DISPLAY \"" +
                     ShownDisplayName(name) + "\" cannot be reached");
   }
-  if (!AnyFontInstalled()) {
-    XCloseDisplay(display);
-    throw Exception("no usable font: fontconfig finds none (install fonts-dejavu-core)");
-  }
+  // fontconfig reads its configuration, the longest step of start-up, on a thread of its own
+  // while the toolkit opens the display; the check waits for it before anything draws text.
+  // (One malloc arena for both threads: a second one would only add resident memory.)
+  mallopt(M_ARENA_MAX, 1);
+  bool any_font = false;
+  std::jthread font_check([&any_font] { any_font = AnyFontInstalled(); });
   // A write to a server that has just died would raise SIGPIPE and end the program without a
   // word; ignored, the write fails and the lost connection is reported like any other.
   std::signal(SIGPIPE, SIG_IGN);
@@ -121,6 +125,11 @@ void FltkBackend::Open() {
   Fl::scheme("gtk+");
   Fl::background(240, 240, 240);
   state_->painter.emplace(fl_display, *fl_visual);
+  font_check.join();
+  if (!any_font) {
+    fl_close_display();
+    throw Exception("no usable font: fontconfig finds none (install fonts-dejavu-core)");
+  }
 }
 
 int FltkBackend::PixelsPerInch() {
