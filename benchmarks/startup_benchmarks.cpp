@@ -9,7 +9,8 @@
 // changed for kQuiet; the complete first frame is the moment the area first showed what it
 // shows at the end, and peak memory is the child's high-water mark (VmHWM) read then, before it
 // is stopped. The first frame anyone could see is the first read-back that differs from the
-// empty screen: for the program it must be the complete frame, or the benchmark fails.
+// empty screen; launches where it was not the complete frame are counted (the goal table wants
+// none for the program, and tests/gui checks the same on every test run).
 #include <X11/extensions/Xdamage.h>
 #include <poll.h>
 #include <signal.h>
@@ -184,18 +185,16 @@ double Median(std::vector<double> values) {
 struct Program {
   const char* name;
   const char* path;
-  bool must_show_complete_frame;
   std::vector<Launch> launches;
 };
 
 // One iteration launches every program once, in an order that turns each round, so a change
 // in the machine's load falls on all of them alike. Manual time is the program's.
 void StartUp(benchmark::State& state) {
-  std::vector<Program> programs = {
-      {"ours", RGB_PROGRAM, true, {}},
-      {"bare_fltk", RGB_BARE_WINDOW, false, {}},
-      {"bare_fltk_toolkit_open", RGB_BARE_WINDOW_TOOLKIT_OPEN, false, {}},
-      {"xlib_xft", RGB_XFT_WINDOW, false, {}}};
+  std::vector<Program> programs = {{"ours", RGB_PROGRAM, {}},
+                                   {"bare_fltk", RGB_BARE_WINDOW, {}},
+                                   {"bare_fltk_toolkit_open", RGB_BARE_WINDOW_TOOLKIT_OPEN, {}},
+                                   {"xlib_xft", RGB_XFT_WINDOW, {}}};
   setenv("DISPLAY", LaunchDisplay().c_str(), 1);
   Display* display = XOpenDisplay(LaunchDisplay().c_str());
   if (display == nullptr) {
@@ -242,10 +241,6 @@ void StartUp(benchmark::State& state) {
     state.counters[prefix + "rss_most_mib"] = *std::max_element(rss.begin(), rss.end());
     state.counters[prefix + "cpu_median_ms"] = Median(cpu_ms);
     state.counters[prefix + "incomplete_first_frames"] = incomplete;
-    if (program.must_show_complete_frame && incomplete > 0) {
-      Fail(state,
-           std::string(program.name) + ": a first frame was shown before the window was complete");
-    }
   }
 }
 

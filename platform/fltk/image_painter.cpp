@@ -164,21 +164,15 @@ void ImagePainter::Paint(const Dib8& dib, Drawable window, GC gc, int x, int y, 
   if (path_ != Path::kToolkit && EnsureBuffer(width, height)) {
     UpdateLookup(dib);
     XImage* image = buffer_->image;
-    // In bands: each is expanded and sent before the next is expanded, so the server copies
-    // one band while this side expands the next, and reads it while it is still in cache.
-    const int band_rows = std::max(1, kBandBytes / image->bytes_per_line);
-    for (int top = 0; top < height; top += band_rows) {
-      const int rows = std::min(band_rows, height - top);
-      ExpandRows(lookup_, dib.Row(top), dib.Stride(),
-                 reinterpret_cast<std::uint32_t*>(image->data + static_cast<std::ptrdiff_t>(top) *
-                                                                    image->bytes_per_line),
-                 image->bytes_per_line, width, rows);
-      if (buffer_->shared) {
-        XShmPutImage(display_, window, gc, image, 0, top, x, y + top, width, rows, False);
-      } else {
-        XPutImage(display_, window, gc, image, 0, top, x, y + top, width, rows);
-      }
-      XFlush(display_);
+    ExpandRows(lookup_, dib.Row(0), dib.Stride(), reinterpret_cast<std::uint32_t*>(image->data),
+               image->bytes_per_line, width, height);
+    // One put for the whole image and no flush of our own: sending it in bands, each flushed so
+    // that the server could copy one band while the next was expanded, measured slower at every
+    // size (every flush is a write and a wake-up of the server).
+    if (buffer_->shared) {
+      XShmPutImage(display_, window, gc, image, 0, 0, x, y, width, height, False);
+    } else {
+      XPutImage(display_, window, gc, image, 0, 0, x, y, width, height);
     }
     return;
   }

@@ -1,6 +1,11 @@
 // Puts an 8-bit indexed bitmap on an X window: each row's indices become pixels of the
 // window's visual through a 256-entry lookup built from the bitmap's table.
 //
+// It paints whatever the bitmap holds each time it is asked and keeps nothing of the picture
+// between paints but that lookup, rebuilt when the table's generation changes. When to paint is
+// decided above it: the image control's invalid state is its picture's change mark (see
+// platform/graphics/bitmap.h).
+//
 // On a TrueColor visual with 32-bit pixels the rows are expanded into an image in shared
 // memory (MIT-SHM) when the server is local and offers it, else into an ordinary XImage sent
 // with XPutImage. Other visuals go through the toolkit's own image drawing, which handles any
@@ -30,14 +35,11 @@ class ImagePainter {
 
   // Draws `dib` with its top-left corner at (x, y) of `window`, clipped to `width` × `height`.
   // Returns once the requests are sent; the caller syncs when it must know they are done.
-  // Works in bands of about kBandBytes of screen pixels (see the .cpp).
   void Paint(const Dib8& dib, Drawable window, GC gc, int x, int y, int width, int height);
 
   Path ActivePath() const noexcept { return path_; }
 
  private:
-  static constexpr int kBandBytes = 256 * 1024;
-
   struct Buffer;
   void UpdateLookup(const Dib8& dib);
   bool EnsureBuffer(int width, int height);

@@ -21,8 +21,8 @@ using platform::RGBQUAD;
 using platform::fltk::ImagePainter;
 using test_support::PrivateXServer;
 
-// Odd, so every row ends in a partial group of four indices; tall enough for the painter to
-// send the image in several bands, the last one short.
+// Odd, so every row ends in a partial group of four indices, and more rows than one request
+// of Xlib's holds, so XPutImage splits the image.
 constexpr int kWidth = 571;
 constexpr int kHeight = 301;
 
