@@ -190,11 +190,11 @@ def goal_rows(m, startup):
 
     # "Scan Lines" on the local screen.
     run = "screen/run/scan_lines/ppi:96"
-    if g.have(run, "screen/raw/shm_fill32_3_passes"):
+    if g.have(run, "screen/raw/shm_fill32_3_passes/ppi:96"):
         text, test = at_most(1.25)
         g.ratio("scan lines", '"Scan Lines" run ÷ 3 × (32-bit fill straight into the shared '
                 "image, XShmPutImage, XSync)", text, test, g.seconds(run),
-                g.seconds("screen/raw/shm_fill32_3_passes"))
+                g.seconds("screen/raw/shm_fill32_3_passes/ppi:96"))
     if g.have(run, "screen/raw/shm_pipeline_3_passes"):
         text, test = at_most(1.3)
         g.ratio("scan lines", '"Scan Lines" run ÷ 3 × (fill rows, expand, XShmPutImage, XSync)',
@@ -213,9 +213,13 @@ def goal_rows(m, startup):
                         "expand, XPutImage, XSync) on the same connection", text, test,
                         g.seconds(ours), g.seconds(raw))
 
-    # Linearity.
-    for run_name, label in (("scan_lines", '"Scan Lines"'), ("canvas_pixels", '"Canvas.Pixels"')):
-        names = [f"screen/run/{run_name}/ppi:{ppi}" for ppi in (48, 96, 192, 384)]
+    # Linearity (the floor of "Scan Lines" for information, not a goal of ours).
+    for names_of, label, is_goal in (
+            (lambda ppi: f"screen/run/scan_lines/ppi:{ppi}", '"Scan Lines" run', True),
+            (lambda ppi: f"screen/run/canvas_pixels/ppi:{ppi}", '"Canvas.Pixels" run', True),
+            (lambda ppi: f"screen/raw/shm_fill32_3_passes/ppi:{ppi}",
+             "3 × (32-bit fill, XShmPutImage, XSync), for information", False)):
+        names = [names_of(ppi) for ppi in (48, 96, 192, 384)]
         if not g.have(*names):
             continue
         pixels = [m[n]["entries"][0]["pixels_per_run"] for n in names]
@@ -226,9 +230,10 @@ def goal_rows(m, startup):
             seconds = [getattr(g.seconds(n), pick) for n in names]
             steps.append(max((seconds[i + 1] / seconds[i]) / (pixels[i + 1] / pixels[i])
                              for i in range(3)))
-        g.rows.append(("linear", f"{label} run, 0.25 × → 1 × → 4 × → 16 × area: worst step's "
-                       "time growth ÷ pixel growth", "≤ 1.2", steps[0], steps[1],
-                       steps[0] <= 1.2))
+        g.rows.append(("linear" if is_goal else "(linear)",
+                       f"{label}, 0.25 × → 1 × → 4 × → 16 × area: worst step's time growth ÷ "
+                       "pixel growth", "≤ 1.2" if is_goal else "—", steps[0], steps[1],
+                       steps[0] <= 1.2 or not is_goal))
 
     # Start-up.
     if startup is None or "ours" not in startup:
@@ -279,8 +284,9 @@ def reference_rows(m, startup):
         add(f'"Scan Lines" run, {area} area', f"screen/run/scan_lines/ppi:{ppi}")
     for ppi, area in ((48, "0.25 ×"), (96, "1 ×"), (192, "4 ×"), (384, "16 ×")):
         add(f'"Canvas.Pixels" run, {area} area', f"screen/run/canvas_pixels/ppi:{ppi}")
-    add("3 × (32-bit fill into the shared image, XShmPutImage, XSync)",
-        "screen/raw/shm_fill32_3_passes")
+    for ppi, area in ((48, "0.25 ×"), (96, "1 ×"), (192, "4 ×"), (384, "16 ×")):
+        add(f"3 × (32-bit fill into the shared image, XShmPutImage, XSync), {area} area",
+            f"screen/raw/shm_fill32_3_passes/ppi:{ppi}")
     add("3 × (fill rows, expand, XShmPutImage, XSync)", "screen/raw/shm_pipeline_3_passes")
     add("our repaint of Image1 (MIT-SHM)", "screen/repaint/image1")
     add("our painter alone (MIT-SHM)", "screen/repaint/painter")
@@ -322,8 +328,8 @@ def markdown(goals, references, missing):
     for goal, what, limit, median, fastest, passed in goals:
         shown = (f"{median:.2f}", f"{fastest:.2f}") if isinstance(median, float) else (
             f"{median}", f"{fastest}")
-        lines.append(f"| {goal} | {what} | {limit} | {shown[0]} | {shown[1]} | "
-                     f"{'pass' if passed else 'short'} |")
+        result = "info" if limit == "—" else "pass" if passed else "short"
+        lines.append(f"| {goal} | {what} | {limit} | {shown[0]} | {shown[1]} | {result} |")
     for name in missing:
         lines.append(f"| — | {name} | — | — | — | not measured |")
     lines += ["", "| Behind the ratios | Median | Fastest | Spread |", "|---|---|---|---|"]

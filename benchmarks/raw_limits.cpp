@@ -135,11 +135,13 @@ void ExpandOurs(benchmark::State& state, platform::ExpandKernel kernel) {
 // A 32-bit image in a shared segment attached to the server of `window`.
 class SharedImage {
  public:
-  explicit SharedImage(const RawWindow& window) : display_(window.display()) {
+  explicit SharedImage(const RawWindow& window, Size size = Size()) : display_(window.display()) {
     image_ = XShmCreateImage(display_, window.visual().visual, window.visual().depth, ZPixmap,
-                             nullptr, &segment_, kImageWidth, kImageHeight);
+                             nullptr, &segment_, size.width, size.height);
     if (image_ == nullptr) throw std::runtime_error("XShmCreateImage failed");
-    segment_.shmid = shmget(IPC_PRIVATE, image_->bytes_per_line * kImageHeight, IPC_CREAT | 0600);
+    segment_.shmid =
+        shmget(IPC_PRIVATE, static_cast<std::size_t>(image_->bytes_per_line) * size.height,
+               IPC_CREAT | 0600);
     segment_.shmaddr = image_->data = static_cast<char*>(shmat(segment_.shmid, nullptr, 0));
     segment_.readOnly = False;
     XShmAttach(display_, &segment_);
@@ -188,14 +190,16 @@ void ShmPipelineThreePasses(benchmark::State& state) {
   RawWindow window(SharedMemoryDisplay(), kImageWidth, kImageHeight);
   SharedImage shared(window);
   IndexedRows rows;
+  const auto pass = [&](std::uint8_t index) {
+    rows.Fill(index);
+    rows.Expand(shared.image()->data, shared.image()->bytes_per_line);
+    XShmPutImage(window.display(), window.window(), window.gc(), shared.image(), 0, 0, 0, 0,
+                 kImageWidth, kImageHeight, False);
+    XSync(window.display(), False);
+  };
+  pass(bench::kWhiteIndex);  // untimed: the first touch of the segment's pages
   for (auto _ : state) {
-    for (const std::uint8_t index : bench::kScanLinePassIndices) {
-      rows.Fill(index);
-      rows.Expand(shared.image()->data, shared.image()->bytes_per_line);
-      XShmPutImage(window.display(), window.window(), window.gc(), shared.image(), 0, 0, 0, 0,
-                   kImageWidth, kImageHeight, False);
-      XSync(window.display(), False);
-    }
+    for (const std::uint8_t index : bench::kScanLinePassIndices) pass(index);
   }
   state.SetItemsProcessed(state.iterations() * kRunPixels);
   if (!WindowShowsColor(window, Size(), rows.lookup[bench::kBlueIndex])) {
@@ -204,21 +208,28 @@ void ShmPipelineThreePasses(benchmark::State& state) {
 }
 
 // The least any way of colouring the image three times can do on a local screen: three passes
-// of [32-bit fill straight into the shared image, XShmPutImage, XSync].
+// of [32-bit fill straight into the shared image, XShmPutImage, XSync], at the image's size for
+// the density (the goal compares the designed size; the larger ones show what the memory
+// system alone makes of the growth).
 void ShmFill32ThreePasses(benchmark::State& state) {
-  RawWindow window(SharedMemoryDisplay(), kImageWidth, kImageHeight);
-  SharedImage shared(window);
+  const Size size(static_cast<int>(state.range(0)));
+  RawWindow window(SharedMemoryDisplay(), size.width, size.height);
+  SharedImage shared(window, size);
   const IndexedRows rows;
+  const auto pass = [&](std::uint8_t index) {
+    Fill32(shared.image()->data, shared.image()->bytes_per_line, size, rows.lookup[index]);
+    XShmPutImage(window.display(), window.window(), window.gc(), shared.image(), 0, 0, 0, 0,
+                 size.width, size.height, False);
+    XSync(window.display(), False);
+  };
+  // Once untimed: the first touch of the segment's pages, by either side, is not a repaint.
+  pass(bench::kWhiteIndex);
   for (auto _ : state) {
-    for (const std::uint8_t index : bench::kScanLinePassIndices) {
-      Fill32(shared.image()->data, shared.image()->bytes_per_line, Size(), rows.lookup[index]);
-      XShmPutImage(window.display(), window.window(), window.gc(), shared.image(), 0, 0, 0, 0,
-                   kImageWidth, kImageHeight, False);
-      XSync(window.display(), False);
-    }
+    for (const std::uint8_t index : bench::kScanLinePassIndices) pass(index);
   }
-  state.SetItemsProcessed(state.iterations() * kRunPixels);
-  if (!WindowShowsColor(window, Size(), rows.lookup[bench::kBlueIndex])) {
+  state.SetItemsProcessed(state.iterations() * kPasses * size.Pixels());
+  state.counters["pixels_per_run"] = static_cast<double>(kPasses * size.Pixels());
+  if (!WindowShowsColor(window, size, rows.lookup[bench::kBlueIndex])) {
     Fail(state, "not on screen");
   }
 }
@@ -277,14 +288,16 @@ void PutImagePipelineThreePasses(benchmark::State& state, bool own_connection) {
   RawWindow& window = *holder;
   PlainImage plain(window, size);
   IndexedRows rows(size);
+  const auto pass = [&](std::uint8_t index) {
+    rows.Fill(index);
+    rows.Expand(plain.image()->data, plain.image()->bytes_per_line);
+    XPutImage(window.display(), window.window(), window.gc(), plain.image(), 0, 0, 0, 0, size.width,
+              size.height);
+    XSync(window.display(), False);
+  };
+  pass(bench::kWhiteIndex);  // untimed, as the program's window has painted before its runs
   for (auto _ : state) {
-    for (const std::uint8_t index : bench::kScanLinePassIndices) {
-      rows.Fill(index);
-      rows.Expand(plain.image()->data, plain.image()->bytes_per_line);
-      XPutImage(window.display(), window.window(), window.gc(), plain.image(), 0, 0, 0, 0,
-                size.width, size.height);
-      XSync(window.display(), False);
-    }
+    for (const std::uint8_t index : bench::kScanLinePassIndices) pass(index);
   }
   state.SetItemsProcessed(state.iterations() * kPasses * size.Pixels());
   state.counters["pixels_per_run"] = static_cast<double>(kPasses * size.Pixels());
@@ -366,7 +379,8 @@ void RegisterRawLimits() {
                                platform::ExpandKernel::kPortable);
   RegisterScreen("screen/raw/shm_put_sync", ShmPutSync)->UseRealTime();
   RegisterScreen("screen/raw/shm_pipeline_3_passes", ShmPipelineThreePasses)->UseRealTime();
-  RegisterScreen("screen/raw/shm_fill32_3_passes", ShmFill32ThreePasses)->UseRealTime();
+  ScaledFromQuarterTo16(RegisterScreen("screen/raw/shm_fill32_3_passes", ShmFill32ThreePasses))
+      ->UseRealTime();
   RegisterScreen("screen/raw/fltk_draw_image_sync", ToolkitDrawImageSync)->UseRealTime();
   RegisterScreen("screen/pixel/xdrawpoint_pixmap", XDrawPointPixmap)->UseRealTime();
 }
