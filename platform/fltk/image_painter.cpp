@@ -96,22 +96,17 @@ void ImagePainter::UpdateLookup(const Dib8& dib) {
 }
 
 bool ImagePainter::EnsureBuffer(int width, int height) {
-  // A shared image is as wide as the paint rounded up to 16 pixels, so that every row starts on
-  // a 64-byte boundary (the expansion's stores then fill whole cache lines); the server is told
-  // to take only the painted part of each row. An ordinary image is exactly as wide as the
-  // paint: Xlib sends the rows of a narrower part through a copy, those of the whole width
-  // straight from the buffer.
-  const int shared_width = (width + 15) & ~15;
-  if (buffer_ && buffer_->image->width == (buffer_->shared ? shared_width : width) &&
-      buffer_->image->height >= height) {
-    return true;
-  }
+  // Exactly as wide as the paint. Xlib sends the rows of a narrower part of an image through a
+  // copy, those of the whole width straight from the buffer; and the server puts part of a wider
+  // shared image through a slower path (padding the rows to whole cache lines that way made a
+  // "Scan Lines" run at 16 × the area nearly twice as slow).
+  if (buffer_ && buffer_->image->width == width && buffer_->image->height >= height) return true;
   buffer_.reset();
   auto buffer = std::make_unique<Buffer>();
   buffer->display = display_;
   if (path_ == Path::kSharedMemory) {
     buffer->image = XShmCreateImage(display_, visual_, depth_, ZPixmap, nullptr, &buffer->segment,
-                                    shared_width, height);
+                                    width, height);
     if (buffer->image != nullptr && buffer->image->bits_per_pixel == 32) {
       const std::size_t size = static_cast<std::size_t>(buffer->image->bytes_per_line) * height;
       buffer->segment.shmid = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
