@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
-"""Runs the benchmark suite once and prints the performance goals with their measured ratios.
+"""Runs the benchmark suite and prints the performance goals with their measured ratios.
 
-Every ratio comes from one run of one binary: the benchmarks run with interleaved repetitions
-and each ratio divides the fastest repetitions of two benchmarks from that run. Other work on
-the machine only ever adds time, so the fastest repetition is the steadiest estimate on a busy
-machine. Absolute times vary with the machine and its load; the ratios are what the goals are
-about.
+The binary runs three times: once with the toolkit on a local socket with MIT-SHM (everything),
+then with --toolkit_link=unix and --toolkit_link=tcp (the remote rows only). Each ratio divides
+two benchmarks of the same run, whose repetitions were interleaved, so load on the machine falls
+on both sides alike. Every benchmark is summed up by the median of its repetitions, the fastest,
+and their spread ((slowest - fastest) / median); a goal is met when the ratio of the medians is
+within its limit, and the ratio of the fastest repetitions is shown beside it. Start-up is one
+benchmark that launches every program in turns: its repetitions are the launches.
 
 Also writes the plot of per-pixel cost across the peers (SVG) and, unless told not to, puts
-the table and the plot into README.md between the performance markers.
+the tables and the plot into README.md between the performance markers.
 """
 
 import argparse
@@ -17,6 +19,7 @@ import json
 import math
 import os
 import platform
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -26,25 +29,36 @@ README = os.path.join(ROOT, "README.md")
 PLOT = os.path.join(ROOT, "benchmarks", "per_pixel_cost.svg")
 BEGIN_MARK = "<!-- performance table: written by scripts/benchmark -->"
 END_MARK = "<!-- end of performance table -->"
+EXIT_SKIPPED = 77
 
 # Per-pixel costs shown in the plot: benchmark name, label.
 PLOT_ROWS = [
     ("run/scan_lines/ppi:96", "our \"Scan Lines\" fill, no repaints"),
     ("pixel/dc_set_pixel", "our SetPixel on a device context, inlined"),
-    ("pixel/bare_call_floor", "bare call through a pointer (floor)"),
+    ("pixel/inline_floor", "inline floor: the same checks, one flat loop"),
     ("pixel/our_set_pixel", "our Canvas->SetPixels, as the fill calls it"),
     ("run/canvas_pixels/ppi:96", "our \"Canvas.Pixels\" fill, no repaints"),
+    ("pixel/bare_call", "bare call through a pointer"),
     ("pixel/pixman_fill_1x1", "pixman 1 × 1 fill"),
     ("screen/pixel/xdrawpoint_pixmap", "XDrawPoint into a pixmap"),
     ("pixel/nearest_search_uncached", "nearest colour, all 256 entries, per call"),
 ]
 
+STARTUP = "screen/startup"
+STARTUP_PROGRAMS = {
+    "ours": "the program",
+    "bare_fltk": "bare FLTK window, display opened as the program does",
+    "bare_fltk_toolkit_open": "bare FLTK window, display opened by show()",
+    "xlib_xft": "Xlib + Xft window, same texts",
+}
 
-def run_suite(binary, repetitions, min_time):
+
+def run_suite(binary, repetitions, min_time, extra):
     with tempfile.NamedTemporaryFile(suffix=".json", delete=False) as out:
         path = out.name
     command = [
         binary,
+        *extra,
         f"--benchmark_out={path}",
         "--benchmark_out_format=json",
         f"--benchmark_repetitions={repetitions}",
@@ -53,6 +67,10 @@ def run_suite(binary, repetitions, min_time):
     ]
     print("Running:", " ".join(command), file=sys.stderr)
     finished = subprocess.run(command, stdout=sys.stderr)
+    if finished.returncode == EXIT_SKIPPED:
+        print("(skipped: " + " ".join(extra) + " cannot run here)", file=sys.stderr)
+        os.unlink(path)
+        return {"benchmarks": []}
     with open(path) as data:
         results = json.load(data)
     os.unlink(path)
@@ -61,136 +79,269 @@ def run_suite(binary, repetitions, min_time):
     return results
 
 
-def fastest(results):
-    """Per benchmark, the fastest repetition's seconds per iteration and its counters."""
+def base_name(run_name):
+    # "screen/run/scan_lines/ppi:96/real_time" is "screen/run/scan_lines/ppi:96" here.
+    return "/".join(part for part in run_name.split("/")
+                    if part not in ("real_time", "manual_time")
+                    and not part.startswith(("iterations:", "repeats:")))
+
+
+class Summary:
+    """Median, fastest and spread of one benchmark's repetitions (seconds per iteration)."""
+
+    def __init__(self, values):
+        self.values = sorted(values)
+        self.median = statistics.median(self.values)
+        self.fastest = self.values[0]
+        self.slowest = self.values[-1]
+
+    @property
+    def spread(self):
+        return (self.slowest - self.fastest) / self.median if self.median else 0.0
+
+
+def summarise(results):
+    """Per benchmark: Summary of seconds per item (or per iteration), plus the raw entries."""
     by_name = {}
     for entry in results["benchmarks"]:
         if entry.get("run_type") != "iteration" or entry.get("error_occurred"):
             continue
-        # "screen/startup/ours/iterations:15/manual_time" is "screen/startup/ours" here.
-        name = "/".join(part for part in entry["run_name"].split("/")
-                        if part not in ("real_time", "manual_time")
-                        and not part.startswith(("iterations:", "repeats:")))
-        by_name.setdefault(name, []).append(entry)
+        by_name.setdefault(base_name(entry["run_name"]), []).append(entry)
 
     scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
-
     summary = {}
     for name, entries in by_name.items():
         unit = scale[entries[0]["time_unit"]]
         # Benchmarks that talk to the X server are timed by the wall clock, the others by the
         # CPU time of the process (what they spend is all their own).
-        clock = "real_time" if name.startswith("screen/") else "cpu_time"
-        best = min(entries, key=lambda e: e[clock])
-        item = {"seconds": best[clock] * unit}
-        if "items_per_second" in best:
+        clock = "real_time" if name.startswith(("screen/", "remote/")) else "cpu_time"
+        seconds = Summary([e[clock] * unit for e in entries])
+        per_item = None
+        if all("items_per_second" in e for e in entries):
             # From the same clock as `seconds`, so per-item costs compare within a group.
-            item["ns_per_item"] = 1e9 / best["items_per_second"]
-        if "pixels_per_run" in best:
-            item["pixels_per_run"] = best["pixels_per_run"]
-        # Start-up: the fastest launch, the leanest repetition, the least CPU time.
-        for key in ("fastest_ms", "peak_rss_mib", "cpu_ms"):
-            if key in best:
-                item[key] = min(e[key] for e in entries)
-        summary[name] = item
+            per_item = Summary([1e9 / e["items_per_second"] for e in entries])
+        summary[name] = {"seconds": seconds, "ns_per_item": per_item, "entries": entries}
     return summary
 
 
-def goal_rows(m):
-    """(goal, what is compared, limit text, ratio, passed) for each goal."""
-    rows = []
+def startup_summary(m):
+    """Per program: Summary of the complete first frame (ms) and of peak memory (MiB)."""
+    if STARTUP not in m:
+        return None
+    entries = m[STARTUP]["entries"]
+    out = {}
+    for program in STARTUP_PROGRAMS:
+        counters = [e for e in entries if f"{program}.frame_median_ms" in e]
+        if not counters:
+            continue
+        # Each repetition reports the median and extremes of its launches; with one repetition
+        # (the default for start-up) these are the launches themselves.
+        frame = Summary([e[f"{program}.frame_median_ms"] for e in counters])
+        frame.fastest = min(e[f"{program}.frame_fastest_ms"] for e in counters)
+        frame.slowest = max(e[f"{program}.frame_slowest_ms"] for e in counters)
+        rss = Summary([e[f"{program}.rss_median_mib"] for e in counters])
+        rss.fastest = min(e[f"{program}.rss_least_mib"] for e in counters)
+        rss.slowest = max(e[f"{program}.rss_most_mib"] for e in counters)
+        cpu = Summary([e[f"{program}.cpu_median_ms"] for e in counters])
+        incomplete = sum(int(e[f"{program}.incomplete_first_frames"]) for e in counters)
+        out[program] = {"frame": frame, "rss": rss, "cpu": cpu, "incomplete": incomplete}
+    return out
 
-    def need(*names):
-        missing = [n for n in names if n not in m]
-        if missing:
-            sys.exit("missing results: " + ", ".join(missing))
 
-    need("screen/run/scan_lines/ppi:96", "screen/raw/shm_pipeline_3_passes")
-    ratio = m["screen/run/scan_lines/ppi:96"]["seconds"] / m["screen/raw/shm_pipeline_3_passes"]["seconds"]
-    rows.append(("1", '"Scan Lines" run with its three repaints ÷ raw MIT-SHM pipeline '
-                 "(3 × fill, expand, XShmPutImage, XSync)", "≤ 1.3", ratio, ratio <= 1.3))
-    need("screen/repaint/painter_put_image", "screen/raw/expand_put_image_sync")
-    ratio = (m["screen/repaint/painter_put_image"]["seconds"] /
-             m["screen/raw/expand_put_image_sync"]["seconds"])
-    rows.append(("1", "without MIT-SHM (remote display): our repaint ÷ raw "
-                 "(expand, XPutImage, XSync)", "≤ 1.3", ratio, ratio <= 1.3))
+class Goals:
+    def __init__(self, m):
+        self.m = m
+        self.rows = []
+        self.missing = []
 
-    need("pixel/our_set_pixel", "pixel/bare_call_floor", "pixel/pixman_fill_1x1")
-    ours = m["pixel/our_set_pixel"]["ns_per_item"]
-    ratio = ours / m["pixel/bare_call_floor"]["ns_per_item"]
-    rows.append(("2", "SetPixel through Image1's canvas ÷ bare-call floor", "≤ 3", ratio,
-                 ratio <= 3))
-    ratio = m["pixel/pixman_fill_1x1"]["ns_per_item"] / ours
-    rows.append(("2", "pixman 1 × 1 fill ÷ SetPixel through Image1's canvas", "≥ 2", ratio,
-                 ratio >= 2))
+    def have(self, *names):
+        missing = [n for n in names if n not in self.m]
+        self.missing += missing
+        return not missing
 
-    for run, label in (("scan_lines", '"Scan Lines"'), ("canvas_pixels", '"Canvas.Pixels"')):
-        names = [f"screen/run/{run}/ppi:{ppi}" for ppi in (48, 96, 192)]
-        need(*names)
-        seconds = [m[n]["seconds"] for n in names]
-        pixels = [m[n]["pixels_per_run"] for n in names]
+    def ratio(self, goal, what, limit_text, passes, top, bottom):
+        """A goal on two summaries: the ratio of medians decides, the fastest is shown."""
+        median = top.median / bottom.median
+        fastest = top.fastest / bottom.fastest
+        self.rows.append((goal, what, limit_text, median, fastest, passes(median)))
+
+    def seconds(self, name):
+        return self.m[name]["seconds"]
+
+    def per_item(self, name):
+        return self.m[name]["ns_per_item"]
+
+
+def goal_rows(m, startup):
+    g = Goals(m)
+    at_most = lambda limit: (f"≤ {limit}", lambda r: r <= limit)
+    at_least = lambda limit: (f"≥ {limit}", lambda r: r >= limit)
+
+    # Per-pixel path.
+    if g.have("pixel/our_set_pixel", "pixel/inline_floor"):
+        text, test = at_most(1.3)
+        g.ratio("per pixel", "SetPixel through Image1's canvas ÷ inline floor (same checks, one "
+                "flat loop)", text, test, g.per_item("pixel/our_set_pixel"),
+                g.per_item("pixel/inline_floor"))
+    if g.have("pixel/pixman_fill_1x1", "pixel/our_set_pixel"):
+        text, test = at_least(2)
+        g.ratio("per pixel", "pixman 1 × 1 fill ÷ SetPixel through Image1's canvas", text, test,
+                g.per_item("pixel/pixman_fill_1x1"), g.per_item("pixel/our_set_pixel"))
+
+    # "Scan Lines" on the local screen.
+    run = "screen/run/scan_lines/ppi:96"
+    if g.have(run, "screen/raw/shm_fill32_3_passes/ppi:96"):
+        text, test = at_most(1.25)
+        g.ratio("scan lines", '"Scan Lines" run ÷ 3 × (32-bit fill straight into the shared '
+                "image, XShmPutImage, XSync)", text, test, g.seconds(run),
+                g.seconds("screen/raw/shm_fill32_3_passes/ppi:96"))
+    if g.have(run, "screen/raw/shm_pipeline_3_passes"):
+        text, test = at_most(1.3)
+        g.ratio("scan lines", '"Scan Lines" run ÷ 3 × (fill rows, expand, XShmPutImage, XSync)',
+                text, test, g.seconds(run), g.seconds("screen/raw/shm_pipeline_3_passes"))
+
+    # Remote displays: the program's window and painter against the raw pipeline on the same
+    # connection.
+    for link, label in (("tcp", "over TCP (127.0.0.1)"),
+                        ("unix", "local socket without MIT-SHM")):
+        for ppi, area in ((96, "1 ×"), (384, "16 ×")):
+            ours = f"remote/{link}/run/scan_lines/ppi:{ppi}"
+            raw = f"remote/{link}/raw/put_image_pipeline_3_passes/ppi:{ppi}"
+            if g.have(ours, raw):
+                text, test = at_most(1.3)
+                g.ratio("remote", f'{label}, {area} area: "Scan Lines" run ÷ 3 × (fill rows, '
+                        "expand, XPutImage, XSync) on the same connection", text, test,
+                        g.seconds(ours), g.seconds(raw))
+
+    # Linearity (the floor of "Scan Lines" for information, not a goal of ours).
+    for names_of, label, is_goal in (
+            (lambda ppi: f"screen/run/scan_lines/ppi:{ppi}", '"Scan Lines" run', True),
+            (lambda ppi: f"screen/run/canvas_pixels/ppi:{ppi}", '"Canvas.Pixels" run', True),
+            (lambda ppi: f"screen/raw/shm_fill32_3_passes/ppi:{ppi}",
+             "3 × (32-bit fill, XShmPutImage, XSync), for information", False)):
+        names = [names_of(ppi) for ppi in (48, 96, 192, 384)]
+        if not g.have(*names):
+            continue
+        pixels = [m[n]["entries"][0]["pixels_per_run"] for n in names]
         # Growth from one size to the next over growth in pixels: at most 1 is linear (fixed
         # costs make it less), more is worse than linear. The worst step counts.
-        ratio = max((seconds[i + 1] / seconds[i]) / (pixels[i + 1] / pixels[i]) for i in range(2))
-        rows.append(("3", f"{label} run with repaints, 0.25 × → 1 × → 4 × area: "
-                     "worst step's time growth ÷ pixel growth", "≤ 1.2", ratio, ratio <= 1.2))
+        steps = []
+        for pick in ("median", "fastest"):
+            seconds = [getattr(g.seconds(n), pick) for n in names]
+            steps.append(max((seconds[i + 1] / seconds[i]) / (pixels[i + 1] / pixels[i])
+                             for i in range(3)))
+        g.rows.append(("linear" if is_goal else "(linear)",
+                       f"{label}, 0.25 × → 1 × → 4 × → 16 × area: worst step's time growth ÷ "
+                       "pixel growth", "≤ 1.2" if is_goal else "—", steps[0], steps[1],
+                       steps[0] <= 1.2 or not is_goal))
 
-    need("screen/startup/ours", "screen/startup/bare_fltk")
-    ours, bare = m["screen/startup/ours"], m["screen/startup/bare_fltk"]
-    ratio = ours["fastest_ms"] / bare["fastest_ms"]
-    rows.append(("4", "start-up to first frame (fastest launch) ÷ bare FLTK window, same "
-                 "controls", "≤ 1.2", ratio, ratio <= 1.2))
-    ratio = ours["peak_rss_mib"] / bare["peak_rss_mib"]
-    rows.append(("4", "peak resident memory ÷ bare FLTK window", "≤ 1.2", ratio, ratio <= 1.2))
+    # Start-up.
+    if startup is None or "ours" not in startup:
+        g.missing.append(STARTUP)
+    else:
+        ours = startup["ours"]
+        for other, limit, label in (("bare_fltk", 1.0, "bare FLTK window opening the display as "
+                                     "the program does"),
+                                    ("xlib_xft", 1.3, "Xlib + Xft window drawing the same texts")):
+            if other in startup:
+                text, test = at_most(limit)
+                g.ratio("start-up", f"complete first frame ÷ {label}", text, test, ours["frame"],
+                        startup[other]["frame"])
+        if "bare_fltk" in startup:
+            text, test = at_most(1.0)
+            g.ratio("start-up", "peak memory at the complete first frame ÷ bare FLTK window",
+                    text, test, ours["rss"], startup["bare_fltk"]["rss"])
+        launches = len(m[STARTUP]["entries"]) * m[STARTUP]["entries"][0]["iterations"]
+        g.rows.append(("start-up", "launches whose first visible frame lacked part of the "
+                       f"window (of {launches})", "0", ours["incomplete"], ours["incomplete"],
+                       ours["incomplete"] == 0))
+    return g.rows, g.missing
+
+
+def reference_rows(m, startup):
+    """Medians, fastest and spread behind the ratios."""
+    rows = []
+
+    def add(label, name, per_item=False):
+        if name not in m:
+            return
+        s = m[name]["ns_per_item"] if per_item else m[name]["seconds"]
+        if per_item:
+            fmt = lambda v: f"{v:.2f} ns"
+        else:
+            fmt = lambda v: f"{v * 1e3:.3f} ms"
+        rows.append((label, fmt(s.median), fmt(s.fastest), f"{s.spread * 100:.0f} %"))
+
+    add("SetPixel through Image1's canvas, per pixel", "pixel/our_set_pixel", True)
+    add("inline floor, per pixel", "pixel/inline_floor", True)
+    add("bare call through a pointer, per pixel", "pixel/bare_call", True)
+    add("pixman 1 × 1 fill, per pixel", "pixel/pixman_fill_1x1", True)
+    add("our expand 8 → 32 bits, per pixel", "raw/expand_ours", True)
+    add("our expand, portable kernel, per pixel", "raw/expand_ours_portable", True)
+    add("plain expand loop, per pixel", "raw/expand_8_to_32", True)
+    add("32-bit fill (memory speed), per pixel", "raw/fill_32", True)
+    for ppi, area in ((48, "0.25 ×"), (96, "1 ×"), (192, "4 ×"), (384, "16 ×")):
+        add(f'"Scan Lines" run, {area} area', f"screen/run/scan_lines/ppi:{ppi}")
+    for ppi, area in ((48, "0.25 ×"), (96, "1 ×"), (192, "4 ×"), (384, "16 ×")):
+        add(f'"Canvas.Pixels" run, {area} area', f"screen/run/canvas_pixels/ppi:{ppi}")
+    for ppi, area in ((48, "0.25 ×"), (96, "1 ×"), (192, "4 ×"), (384, "16 ×")):
+        add(f"3 × (32-bit fill into the shared image, XShmPutImage, XSync), {area} area",
+            f"screen/raw/shm_fill32_3_passes/ppi:{ppi}")
+    add("3 × (fill rows, expand, XShmPutImage, XSync)", "screen/raw/shm_pipeline_3_passes")
+    add("our repaint of Image1 (MIT-SHM)", "screen/repaint/image1")
+    add("our painter alone (MIT-SHM)", "screen/repaint/painter")
+    add("XShmPutImage + XSync", "screen/raw/shm_put_sync")
+    add("FLTK fl_draw_image + flush + XSync", "screen/raw/fltk_draw_image_sync")
+    for link, label in (("tcp", "TCP"), ("unix", "local socket, no MIT-SHM")):
+        for ppi, area in ((96, "1 ×"), (384, "16 ×")):
+            add(f'{label}: "Scan Lines" run, {area} area', f"remote/{link}/run/scan_lines/ppi:{ppi}")
+            add(f"{label}: 3 × (fill rows, expand, XPutImage, XSync), {area} area",
+                f"remote/{link}/raw/put_image_pipeline_3_passes/ppi:{ppi}")
+            add(f"{label}: the same on a connection of its own, {area} area",
+                f"remote/{link}/raw/put_image_pipeline_3_passes_own/ppi:{ppi}")
+        add(f"{label}: our repaint of Image1", f"remote/{link}/repaint/image1")
+        add(f"{label}: XPutImage + XSync", f"remote/{link}/raw/put_image_sync")
+    if startup:
+        for program, label in STARTUP_PROGRAMS.items():
+            if program not in startup:
+                continue
+            s = startup[program]
+            rows.append((f"start-up to the complete first frame: {label}",
+                         f"{s['frame'].median:.1f} ms", f"{s['frame'].fastest:.1f} ms",
+                         f"{s['frame'].spread * 100:.0f} %"))
+        for program, label in STARTUP_PROGRAMS.items():
+            if program not in startup:
+                continue
+            s = startup[program]
+            rows.append((f"peak memory there: {label}", f"{s['rss'].median:.2f} MiB",
+                         f"{s['rss'].fastest:.2f} MiB", f"{s['rss'].spread * 100:.0f} %"))
+        for program, label in STARTUP_PROGRAMS.items():
+            if program in startup:
+                rows.append((f"CPU time to the complete first frame: {label}",
+                             f"{startup[program]['cpu'].median:.1f} ms", "", ""))
     return rows
 
 
-def reference_rows(m):
-    """Absolute times behind the ratios, for orientation."""
-    def ms(name):
-        return f"{m[name]['seconds'] * 1e3:.3f} ms" if name in m else "—"
-
-    def ns(name):
-        return f"{m[name]['ns_per_item']:.2f} ns" if name in m else "—"
-
-    rows = [
-        ('"Scan Lines" run, 3 passes with repaints', ms("screen/run/scan_lines/ppi:96")),
-        ("raw MIT-SHM pipeline, 3 passes", ms("screen/raw/shm_pipeline_3_passes")),
-        ('"Canvas.Pixels" run, 3 passes with repaints', ms("screen/run/canvas_pixels/ppi:96")),
-        ("our repaint of Image1 (MIT-SHM)", ms("screen/repaint/image1")),
-        ("XShmPutImage + XSync", ms("screen/raw/shm_put_sync")),
-        ("our repaint without MIT-SHM", ms("screen/repaint/painter_put_image")),
-        ("XPutImage + XSync", ms("screen/raw/put_image_sync")),
-        ("expand + XPutImage + XSync", ms("screen/raw/expand_put_image_sync")),
-        ("FLTK fl_draw_image + flush + XSync", ms("screen/raw/fltk_draw_image_sync")),
-        ("SetPixel through Image1's canvas, per pixel", ns("pixel/our_set_pixel")),
-        ("bare-call floor, per pixel", ns("pixel/bare_call_floor")),
-        ("pixman 1 × 1 fill, per pixel", ns("pixel/pixman_fill_1x1")),
-    ]
-    if "screen/startup/ours" in m and "screen/startup/bare_fltk" in m:
-        ours, bare = m["screen/startup/ours"], m["screen/startup/bare_fltk"]
-        rows.append(("first frame, fastest launch: ours / bare FLTK",
-                     f"{ours['fastest_ms']:.1f} ms / {bare['fastest_ms']:.1f} ms"))
-        rows.append(("CPU time to first frame: ours / bare FLTK",
-                     f"{ours['cpu_ms']:.1f} ms / {bare['cpu_ms']:.1f} ms"))
-        rows.append(("peak RSS: ours / bare FLTK",
-                     f"{ours['peak_rss_mib']:.1f} MiB / {bare['peak_rss_mib']:.1f} MiB"))
-    return rows
-
-
-def markdown(goals, references):
-    lines = ["| Goal | Compared | Limit | Measured ratio | Result |",
-             "|---|---|---|---|---|"]
-    for goal, what, limit, ratio, passed in goals:
-        lines.append(f"| {goal} | {what} | {limit} | {ratio:.2f} | {'pass' if passed else 'short'} |")
-    lines += ["", "| Fastest repetition behind the ratios | Time |", "|---|---|"]
-    lines += [f"| {what} | {value} |" for what, value in references]
+def markdown(goals, references, missing):
+    lines = ["| Goal | Compared | Limit | Ratio of medians | Ratio of fastest | Result |",
+             "|---|---|---|---|---|---|"]
+    for goal, what, limit, median, fastest, passed in goals:
+        shown = (f"{median:.2f}", f"{fastest:.2f}") if isinstance(median, float) else (
+            f"{median}", f"{fastest}")
+        result = "info" if limit == "—" else "pass" if passed else "short"
+        lines.append(f"| {goal} | {what} | {limit} | {shown[0]} | {shown[1]} | {result} |")
+    for name in missing:
+        lines.append(f"| — | {name} | — | — | — | not measured |")
+    lines += ["", "| Behind the ratios | Median | Fastest | Spread |", "|---|---|---|---|"]
+    lines += [f"| {what} | {median} | {fastest} | {spread} |"
+              for what, median, fastest, spread in references]
     return "\n".join(lines)
 
 
 def svg_plot(m):
-    """Horizontal bars of nanoseconds per pixel, on a logarithmic axis."""
-    rows = [(label, m[name]["ns_per_item"]) for name, label in PLOT_ROWS if name in m]
+    """Horizontal bars of nanoseconds per pixel (medians), on a logarithmic axis."""
+    rows = [(label, m[name]["ns_per_item"].median) for name, label in PLOT_ROWS
+            if name in m and m[name]["ns_per_item"] is not None]
     left, right, top, bar, gap = 340, 50, 40, 22, 10
     width = 900
     height = top + len(rows) * (bar + gap) + 40
@@ -205,7 +356,7 @@ def svg_plot(m):
     out = [f'<svg xmlns="http://www.w3.org/2000/svg" width="{width}" height="{height}" '
            f'font-family="DejaVu Sans, sans-serif" font-size="13">',
            f'<rect width="{width}" height="{height}" fill="white"/>',
-           f'<text x="{left}" y="22" font-weight="bold">Cost per pixel, ns '
+           f'<text x="{left}" y="22" font-weight="bold">Cost per pixel, ns, median '
            f'(logarithmic; shorter is faster)</text>']
     for exponent in range(low_exponent, high_exponent + 1):
         decade = 10.0**exponent
@@ -225,7 +376,15 @@ def svg_plot(m):
     return "\n".join(out) + "\n"
 
 
-def update_readme(table):
+def load_average():
+    try:
+        with open("/proc/loadavg") as f:
+            return " / ".join(f.read().split()[:3])
+    except OSError:
+        return "unknown"
+
+
+def update_readme(table, loads):
     with open(README) as readme:
         text = readme.read()
     if BEGIN_MARK not in text or END_MARK not in text:
@@ -233,8 +392,9 @@ def update_readme(table):
     head, rest = text.split(BEGIN_MARK, 1)
     _, tail = rest.split(END_MARK, 1)
     machine = f"{platform.machine()}, {os.cpu_count()} cores"
-    block = (f"{BEGIN_MARK}\n{table}\n\nMeasured on {machine} under Xvfb by "
-             f"`scripts/benchmark`.\n\n![Per-pixel cost](benchmarks/per_pixel_cost.svg)\n{END_MARK}")
+    block = (f"{BEGIN_MARK}\n{table}\n\nMeasured on {machine} under Xvfb by `scripts/benchmark`; "
+             f"load average (1, 5, 15 min) before the runs: {loads}.\n\n"
+             f"![Per-pixel cost](benchmarks/per_pixel_cost.svg)\n{END_MARK}")
     with open(README, "w") as readme:
         readme.write(head + block + tail)
 
@@ -242,22 +402,29 @@ def update_readme(table):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--binary", required=True, help="path of rgb_benchmarks")
-    parser.add_argument("--repetitions", type=int, default=5)
+    parser.add_argument("--repetitions", type=int, default=7)
     parser.add_argument("--min-time", type=float, default=0.5, help="seconds per repetition")
     parser.add_argument("--no-readme", action="store_true",
                         help="print only; leave README.md and the plot alone")
     arguments = parser.parse_args()
 
-    m = fastest(run_suite(arguments.binary, arguments.repetitions, arguments.min_time))
-    goals = goal_rows(m)
-    table = markdown(goals, reference_rows(m))
+    loads = load_average()
+    results = {"benchmarks": []}
+    for extra in ([], ["--toolkit_link=unix"], ["--toolkit_link=tcp"]):
+        results["benchmarks"] += run_suite(arguments.binary, arguments.repetitions,
+                                           arguments.min_time, extra)["benchmarks"]
+    m = summarise(results)
+    startup = startup_summary(m)
+    goals, missing = goal_rows(m, startup)
+    table = markdown(goals, reference_rows(m, startup), missing)
     print(table)
+    print(f"\nLoad average before the runs: {loads}", file=sys.stderr)
     if not arguments.no_readme:
         with open(PLOT, "w") as plot:
             plot.write(svg_plot(m))
-        update_readme(table)
+        update_readme(table, loads)
         print(f"\nWrote {os.path.relpath(PLOT, ROOT)} and the table in README.md", file=sys.stderr)
-    return 0 if all(passed for *_, passed in goals) else 1
+    return 0 if all(row[-1] for row in goals) and not missing else 1
 
 
 if __name__ == "__main__":

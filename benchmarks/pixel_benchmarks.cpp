@@ -1,10 +1,12 @@
 // Per-pixel costs, headless: our SetPixel path as the per-pixel fill calls it, the graphics
-// call beneath it, the bare-call floor, pixman's 1 × 1 fill and an uncached nearest-colour
-// search. Each sets the pixels of a whole run (three passes over the image) per iteration.
+// call beneath it, the inline floor (the same work written as one flat loop), a bare call
+// through a pointer, pixman's 1 × 1 fill and an uncached nearest-colour search. Each sets the
+// pixels of a whole run (three passes over the image) per iteration.
 #include <pixman.h>
 
 #include <array>
 #include <cstddef>
+#include <stdexcept>
 
 #include "bench/color_table.h"
 #include "bench/fill_benchmarks.h"
@@ -16,8 +18,107 @@
 namespace rgb_benchmarks {
 namespace {
 
-// The floor: what any per-pixel call must at least cost. A call through a pointer the compiler
-// cannot see through, one bounds check, one byte store.
+// The inline floor: what a pixel set through Image1's canvas has to do, written as one flat
+// loop over plain data and compiled like the program, with every check it makes at every
+// pixel: the canvas fetched afresh (and a missing one refused), its handle checked against the
+// handle table, the colour converted and its nearest table entry found (the last answer
+// remembered), the pixel's row and column checked, the byte stored, and the change reported
+// (the image's invalid flag tested, set on the first change, which tells the window system).
+// Only the layering is missing: no image, picture, bitmap and canvas objects, no handle table
+// class, no device context. Like the fill, the loop is a function of its own that knows nothing
+// about the objects it is given (noipa: the compiler may not specialise it for this caller), and
+// what needs the outside world (the nearest-colour search, the window system) is a call.
+namespace inline_floor {
+
+struct Surface {
+  std::uint8_t* bits;
+  std::ptrdiff_t stride;
+  int width;
+  int height;
+  platform::COLORREF last_color;
+  std::uint8_t last_index;
+  const platform::ColorTable* table;
+};
+struct Slot {
+  Surface* surface;
+  std::uint32_t handle;
+};
+struct Canvas {
+  std::uint32_t handle;
+};
+struct Image {
+  int width;
+  int height;
+  Canvas* canvas;
+  bool invalid;
+  int invalidations;
+};
+
+constexpr std::uint32_t kSlotMask = 4095;
+Slot slots[kSlotMask + 1];
+thread_local std::uint32_t last_error = 0;
+
+[[noreturn, gnu::noinline]] void NoCanvas() { throw std::logic_error("no bitmap"); }
+[[gnu::noinline]] void Invalidate(Image& image) { ++image.invalidations; }
+
+[[gnu::noipa]] void Fill(Image& image, platform::TColor color) {
+  const int height = image.height;
+  for (int y = 0; y < height; ++y) {
+    const int width = image.width;
+    for (int x = 0; x < width; ++x) {
+      const Canvas* canvas = image.canvas;
+      if (canvas == nullptr) NoCanvas();
+      const std::uint32_t handle = canvas->handle;
+      const Slot& slot = slots[handle & kSlotMask];
+      if (handle == 0 || slot.handle != handle) {
+        last_error = 6;
+      } else {
+        Surface& surface = *slot.surface;
+        const platform::COLORREF rgb = platform::ColorToRGB(color) & 0x00FFFFFF;
+        if (static_cast<unsigned>(x) < static_cast<unsigned>(surface.width) &&
+            static_cast<unsigned>(y) < static_cast<unsigned>(surface.height)) {
+          if (rgb != surface.last_color) {
+            surface.last_index = platform::NearestTableIndex(*surface.table, rgb);
+            surface.last_color = rgb;
+          }
+          surface.bits[y * surface.stride + x] = surface.last_index;
+        }
+      }
+      if (!image.invalid) {
+        image.invalid = true;
+        Invalidate(image);
+      }
+    }
+  }
+}
+
+}  // namespace inline_floor
+
+void InlineFloor(benchmark::State& state) {
+  HeadlessWindow window;
+  platform::Dib8& dib = window.Form().Image1->Picture()->Graphic()->Surface();
+  inline_floor::Surface surface{dib.Bits().data(), dib.Stride(),          dib.Width(),
+                                dib.Height(),      platform::CLR_INVALID, 0,
+                                &dib.Table()};
+  constexpr std::uint32_t kHandle = (1u << 12) | 7u;
+  inline_floor::slots[kHandle & inline_floor::kSlotMask] = {&surface, kHandle};
+  inline_floor::Canvas canvas{kHandle};
+  inline_floor::Image image{window.Form().Image1->Width(), window.Form().Image1->Height(), &canvas,
+                            false, 0};
+  for (auto _ : state) {
+    for (const platform::TColor color : bench::kCanvasPassColors) {
+      inline_floor::Fill(image, color);
+      image.invalid = false;  // the repaint after each pass
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kRunPixels);
+  if (!ImageHolds(window.Form(), bench::kBlueIndex)) Fail(state, "the floor left a wrong pixel");
+  if (image.invalidations != 3 * state.iterations()) Fail(state, "the floor lost a change");
+}
+
+// A bare call, for information: one bounds check and one byte store behind a pointer the
+// compiler cannot see through. The program makes no such call (its SetPixel is inline).
 struct BareTarget {
   std::uint8_t* bits;
   int width;
@@ -34,7 +135,7 @@ __attribute__((noinline)) void StoreChecked(BareTarget& target, int x, int y, st
 }
 BareStore volatile bare_store = StoreChecked;
 
-void BareCallFloor(benchmark::State& state) {
+void BareCall(benchmark::State& state) {
   HeadlessWindow window;
   platform::Dib8& dib = window.Form().Image1->Picture()->Graphic()->Surface();
   BareTarget target{dib.Bits().data(), dib.Width(), dib.Height(), dib.Stride()};
@@ -48,7 +149,8 @@ void BareCallFloor(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * kRunPixels);
-  if (!ImageHolds(window.Form(), bench::kBlueIndex)) Fail(state, "the floor left a wrong pixel");
+  if (!ImageHolds(window.Form(), bench::kBlueIndex))
+    Fail(state, "the bare call left a wrong pixel");
 }
 
 // Exactly the per-pixel fill's inner step: the canvas fetched from Image1 afresh, SetPixels
@@ -126,7 +228,8 @@ void NearestSearchUncached(benchmark::State& state) {
 }  // namespace
 
 void RegisterPixelBenchmarks() {
-  benchmark::RegisterBenchmark("pixel/bare_call_floor", BareCallFloor);
+  benchmark::RegisterBenchmark("pixel/inline_floor", InlineFloor);
+  benchmark::RegisterBenchmark("pixel/bare_call", BareCall);
   benchmark::RegisterBenchmark("pixel/our_set_pixel", OurSetPixel);
   benchmark::RegisterBenchmark("pixel/dc_set_pixel", DeviceContextSetPixel);
   benchmark::RegisterBenchmark("pixel/pixman_fill_1x1", PixmanFill1x1);

@@ -1,9 +1,12 @@
 // The raw limits a run is held against, with nothing of ours in between: filling rows with
-// memset, expanding indices to 32-bit pixels through the table (the plain loop), and putting a
-// 569 × 329 image on a window with XShmPutImage or XPutImage, each followed by XSync. Plus the
-// three-pass pipeline of all of them (the floor of a "Scan Lines" run), expansion with
-// XPutImage (the floor of a repaint without MIT-SHM), the toolkit's own image drawing, and
-// XDrawPoint into a pixmap (a per-pixel peer).
+// memset, filling 32-bit pixels, expanding indices to 32-bit pixels through the table (the plain
+// loop), and putting an image on a window with XShmPutImage or XPutImage, each followed by XSync.
+// Composed from those, the floors of a "Scan Lines" run: three passes of [fill rows, expand,
+// XShmPutImage, XSync] (the same steps as ours), three passes of [32-bit fill straight into the
+// shared image, XShmPutImage, XSync] (no indexed bitmap at all), and, on the remote links, three
+// passes of [fill rows, expand, XPutImage, XSync] on the toolkit's own connection. Plus our
+// expansion alone, the toolkit's own image drawing, and XDrawPoint into a pixmap (a per-pixel
+// peer).
 #include <FL/Fl.H>
 #include <FL/Fl_Widget.H>
 #include <FL/Fl_Window.H>
@@ -13,9 +16,12 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstring>
+#include <cwchar>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -23,40 +29,75 @@
 #include "bench/fill_benchmarks.h"
 #include "benchmarks/screens.h"
 #include "benchmarks/suite.h"
+#include "platform/forms/scaling.h"
+#include "platform/raster/expand.h"
 
 namespace rgb_benchmarks {
 namespace {
 
-constexpr std::ptrdiff_t kStride = (kImageWidth + 3) & ~3;
 constexpr std::int64_t kImagePixels = std::int64_t{kImageWidth} * kImageHeight;
+
+// The image's size at a density, as the layout scales it.
+struct Size {
+  int width;
+  int height;
+  explicit Size(int pixels_per_inch = kDesignDensity)
+      : width(platform::MulDiv(kImageWidth, pixels_per_inch, kDesignDensity)),
+        height(platform::MulDiv(kImageHeight, pixels_per_inch, kDesignDensity)) {}
+  std::int64_t Pixels() const { return std::int64_t{width} * height; }
+};
 
 // 8-bit rows and the 32-bit lookup of the benchmark table, made without any of our code but
 // the table itself.
 struct IndexedRows {
-  std::vector<std::uint8_t> bits = std::vector<std::uint8_t>(kStride * kImageHeight, 0xFF);
+  Size size;
+  std::ptrdiff_t stride = (size.width + 3) & ~3;
+  std::vector<std::uint8_t> bits = std::vector<std::uint8_t>(stride * size.height, 0xFF);
   std::array<std::uint32_t, 256> lookup{};
 
-  IndexedRows() {
+  explicit IndexedRows(Size image = Size()) : size(image) {
     platform::ColorTable table;
     bench::BuildColorTable(table);
     for (std::size_t i = 0; i < table.size(); ++i) lookup[i] = EntryRgb(table[i]);
   }
   void Fill(std::uint8_t index) {
-    for (int y = 0; y < kImageHeight; ++y) std::memset(&bits[y * kStride], index, kImageWidth);
+    for (int y = 0; y < size.height; ++y) std::memset(&bits[y * stride], index, size.width);
   }
   void Expand(char* out, int bytes_per_line) const {
-    for (int y = 0; y < kImageHeight; ++y) {
-      const std::uint8_t* from = &bits[y * kStride];
+    for (int y = 0; y < size.height; ++y) {
+      const std::uint8_t* from = &bits[y * stride];
       auto* to = reinterpret_cast<std::uint32_t*>(out + std::ptrdiff_t{y} * bytes_per_line);
-      for (int x = 0; x < kImageWidth; ++x) to[x] = lookup[from[x]];
+      for (int x = 0; x < size.width; ++x) to[x] = lookup[from[x]];
     }
   }
 };
+
+// Straight into 32-bit pixels, as a program without an indexed bitmap would colour them, at
+// memory speed: wmemset fills 32-bit units (wchar_t here) with the C library's fastest stores.
+static_assert(sizeof(wchar_t) == sizeof(std::uint32_t));
+void Fill32(char* out, int bytes_per_line, Size size, std::uint32_t pixel) {
+  for (int y = 0; y < size.height; ++y) {
+    std::wmemset(reinterpret_cast<wchar_t*>(out + std::ptrdiff_t{y} * bytes_per_line),
+                 static_cast<wchar_t>(pixel), static_cast<std::size_t>(size.width));
+  }
+}
 
 void RowMemset(benchmark::State& state) {
   IndexedRows rows;
   for (auto _ : state) {
     rows.Fill(bench::kRedIndex);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kImagePixels);
+}
+
+// Memory speed for the expansion's output: the same 32-bit pixels, written without looking
+// anything up.
+void Fill32Bits(benchmark::State& state) {
+  std::vector<std::uint32_t> out(kImagePixels);
+  const Size size;
+  for (auto _ : state) {
+    Fill32(reinterpret_cast<char*>(out.data()), size.width * 4, size, 0x00FF0000);
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * kImagePixels);
@@ -72,14 +113,35 @@ void Expand8To32(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kImagePixels);
 }
 
+// Ours, as the painter runs it: the fastest kernel this processor has, or a chosen one.
+void ExpandOurs(benchmark::State& state, platform::ExpandKernel kernel) {
+  if (!platform::KernelRunsHere(kernel)) {
+    state.SkipWithError("this processor lacks the kernel's instructions");
+    return;
+  }
+  IndexedRows rows;
+  rows.Fill(bench::kGreenIndex);
+  const platform::PixelLookup lookup(rows.lookup);
+  std::vector<std::uint32_t> out(kImagePixels);
+  for (auto _ : state) {
+    platform::ExpandRowsWith(kernel, lookup, rows.bits.data(), rows.stride, out.data(),
+                             kImageWidth * 4, kImageWidth, kImageHeight);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kImagePixels);
+  if (out.back() != rows.lookup[bench::kGreenIndex]) Fail(state, "wrong pixel");
+}
+
 // A 32-bit image in a shared segment attached to the server of `window`.
 class SharedImage {
  public:
-  explicit SharedImage(const RawWindow& window) : display_(window.display()) {
+  explicit SharedImage(const RawWindow& window, Size size = Size()) : display_(window.display()) {
     image_ = XShmCreateImage(display_, window.visual().visual, window.visual().depth, ZPixmap,
-                             nullptr, &segment_, kImageWidth, kImageHeight);
+                             nullptr, &segment_, size.width, size.height);
     if (image_ == nullptr) throw std::runtime_error("XShmCreateImage failed");
-    segment_.shmid = shmget(IPC_PRIVATE, image_->bytes_per_line * kImageHeight, IPC_CREAT | 0600);
+    segment_.shmid =
+        shmget(IPC_PRIVATE, static_cast<std::size_t>(image_->bytes_per_line) * size.height,
+               IPC_CREAT | 0600);
     segment_.shmaddr = image_->data = static_cast<char*>(shmat(segment_.shmid, nullptr, 0));
     segment_.readOnly = False;
     XShmAttach(display_, &segment_);
@@ -101,8 +163,8 @@ class SharedImage {
   XImage* image_ = nullptr;
 };
 
-bool WindowShowsColor(const RawWindow& window, std::uint32_t rgb) {
-  return ScreenPixel(window.display(), window.window(), kImageWidth - 1, kImageHeight - 1) == rgb &&
+bool WindowShowsColor(const RawWindow& window, Size size, std::uint32_t rgb) {
+  return ScreenPixel(window.display(), window.window(), size.width - 1, size.height - 1) == rgb &&
          ScreenPixel(window.display(), window.window(), 0, 0) == rgb;
 }
 
@@ -118,67 +180,130 @@ void ShmPutSync(benchmark::State& state) {
     XSync(window.display(), False);
   }
   state.SetItemsProcessed(state.iterations() * kImagePixels);
-  if (!WindowShowsColor(window, rows.lookup[bench::kGreenIndex])) Fail(state, "not on screen");
-}
-
-// XPutImage on the server without MIT-SHM, where our fallback paints.
-void PutImageSync(benchmark::State& state) {
-  RawWindow window(PlainDisplay(), kImageWidth, kImageHeight);
-  IndexedRows rows;
-  rows.Fill(bench::kGreenIndex);
-  std::vector<std::uint32_t> pixels(kImagePixels);
-  rows.Expand(reinterpret_cast<char*>(pixels.data()), kImageWidth * 4);
-  XImage* image = XCreateImage(window.display(), window.visual().visual, window.visual().depth,
-                               ZPixmap, 0, reinterpret_cast<char*>(pixels.data()), kImageWidth,
-                               kImageHeight, 32, kImageWidth * 4);
-  for (auto _ : state) {
-    XPutImage(window.display(), window.window(), window.gc(), image, 0, 0, 0, 0, kImageWidth,
-              kImageHeight);
-    XSync(window.display(), False);
+  if (!WindowShowsColor(window, Size(), rows.lookup[bench::kGreenIndex])) {
+    Fail(state, "not on screen");
   }
-  image->data = nullptr;
-  XDestroyImage(image);
-  state.SetItemsProcessed(state.iterations() * kImagePixels);
-  if (!WindowShowsColor(window, rows.lookup[bench::kGreenIndex])) Fail(state, "not on screen");
 }
 
-// The same with the expansion in it: what a repaint without MIT-SHM has to do at least.
-void ExpandPutImageSync(benchmark::State& state) {
-  RawWindow window(PlainDisplay(), kImageWidth, kImageHeight);
-  IndexedRows rows;
-  rows.Fill(bench::kGreenIndex);
-  std::vector<std::uint32_t> pixels(kImagePixels);
-  XImage* image = XCreateImage(window.display(), window.visual().visual, window.visual().depth,
-                               ZPixmap, 0, reinterpret_cast<char*>(pixels.data()), kImageWidth,
-                               kImageHeight, 32, kImageWidth * 4);
-  for (auto _ : state) {
-    rows.Expand(image->data, image->bytes_per_line);
-    XPutImage(window.display(), window.window(), window.gc(), image, 0, 0, 0, 0, kImageWidth,
-              kImageHeight);
-    XSync(window.display(), False);
-  }
-  image->data = nullptr;
-  XDestroyImage(image);
-  state.SetItemsProcessed(state.iterations() * kImagePixels);
-  if (!WindowShowsColor(window, rows.lookup[bench::kGreenIndex])) Fail(state, "not on screen");
-}
-
-// The floor of a "Scan Lines" run: three passes of [fill rows, expand, XShmPutImage, XSync].
+// Three passes of the same steps as a "Scan Lines" run: [fill rows, expand, XShmPutImage, XSync].
 void ShmPipelineThreePasses(benchmark::State& state) {
   RawWindow window(SharedMemoryDisplay(), kImageWidth, kImageHeight);
   SharedImage shared(window);
   IndexedRows rows;
+  const auto pass = [&](std::uint8_t index) {
+    rows.Fill(index);
+    rows.Expand(shared.image()->data, shared.image()->bytes_per_line);
+    XShmPutImage(window.display(), window.window(), window.gc(), shared.image(), 0, 0, 0, 0,
+                 kImageWidth, kImageHeight, False);
+    XSync(window.display(), False);
+  };
+  pass(bench::kWhiteIndex);  // untimed: the first touch of the segment's pages
   for (auto _ : state) {
-    for (const std::uint8_t index : bench::kScanLinePassIndices) {
-      rows.Fill(index);
-      rows.Expand(shared.image()->data, shared.image()->bytes_per_line);
-      XShmPutImage(window.display(), window.window(), window.gc(), shared.image(), 0, 0, 0, 0,
-                   kImageWidth, kImageHeight, False);
-      XSync(window.display(), False);
-    }
+    for (const std::uint8_t index : bench::kScanLinePassIndices) pass(index);
   }
   state.SetItemsProcessed(state.iterations() * kRunPixels);
-  if (!WindowShowsColor(window, rows.lookup[bench::kBlueIndex])) Fail(state, "not on screen");
+  if (!WindowShowsColor(window, Size(), rows.lookup[bench::kBlueIndex])) {
+    Fail(state, "not on screen");
+  }
+}
+
+// The least any way of colouring the image three times can do on a local screen: three passes
+// of [32-bit fill straight into the shared image, XShmPutImage, XSync], at the image's size for
+// the density (the goal compares the designed size; the larger ones show what the memory
+// system alone makes of the growth).
+void ShmFill32ThreePasses(benchmark::State& state) {
+  const Size size(static_cast<int>(state.range(0)));
+  RawWindow window(SharedMemoryDisplay(), size.width, size.height);
+  SharedImage shared(window, size);
+  const IndexedRows rows;
+  const auto pass = [&](std::uint8_t index) {
+    Fill32(shared.image()->data, shared.image()->bytes_per_line, size, rows.lookup[index]);
+    XShmPutImage(window.display(), window.window(), window.gc(), shared.image(), 0, 0, 0, 0,
+                 size.width, size.height, False);
+    XSync(window.display(), False);
+  };
+  // Once untimed: the first touch of the segment's pages, by either side, is not a repaint.
+  pass(bench::kWhiteIndex);
+  for (auto _ : state) {
+    for (const std::uint8_t index : bench::kScanLinePassIndices) pass(index);
+  }
+  state.SetItemsProcessed(state.iterations() * kPasses * size.Pixels());
+  state.counters["pixels_per_run"] = static_cast<double>(kPasses * size.Pixels());
+  if (!WindowShowsColor(window, size, rows.lookup[bench::kBlueIndex])) {
+    Fail(state, "not on screen");
+  }
+}
+
+// An XImage over pixels of our own, sent with XPutImage.
+class PlainImage {
+ public:
+  PlainImage(const RawWindow& window, Size size)
+      : pixels_(static_cast<std::size_t>(size.Pixels())) {
+    image_ = XCreateImage(window.display(), window.visual().visual, window.visual().depth, ZPixmap,
+                          0, reinterpret_cast<char*>(pixels_.data()), size.width, size.height, 32,
+                          size.width * 4);
+    if (image_ == nullptr) throw std::runtime_error("XCreateImage failed");
+  }
+  ~PlainImage() {
+    image_->data = nullptr;
+    XDestroyImage(image_);
+  }
+  XImage* image() const noexcept { return image_; }
+
+ private:
+  std::vector<std::uint32_t> pixels_;
+  XImage* image_ = nullptr;
+};
+
+// The transfer alone, on the toolkit's connection: XPutImage + XSync of a ready image.
+void PutImageSync(benchmark::State& state) {
+  ShownWindow(kDesignDensity);  // opens the toolkit
+  const Size size;
+  RawWindow window(ToolkitDisplay(), size.width, size.height);
+  PlainImage plain(window, size);
+  IndexedRows rows;
+  rows.Fill(bench::kGreenIndex);
+  rows.Expand(plain.image()->data, plain.image()->bytes_per_line);
+  for (auto _ : state) {
+    XPutImage(window.display(), window.window(), window.gc(), plain.image(), 0, 0, 0, 0, size.width,
+              size.height);
+    XSync(window.display(), False);
+  }
+  state.SetItemsProcessed(state.iterations() * size.Pixels());
+  if (!WindowShowsColor(window, size, rows.lookup[bench::kGreenIndex])) {
+    Fail(state, "not on screen");
+  }
+}
+
+// The floor of a "Scan Lines" run without shared memory: three passes of [fill rows, expand,
+// XPutImage, XSync], at the image's size for the density, on the connection the program's window
+// uses (or on one of its own), into a plain window beside the shown test window.
+void PutImagePipelineThreePasses(benchmark::State& state, bool own_connection) {
+  const int pixels_per_inch = static_cast<int>(state.range(0));
+  ShownWindow(pixels_per_inch);  // the same window, so the screen holds the same
+  const Size size(pixels_per_inch);
+  std::unique_ptr<RawWindow> holder =
+      own_connection ? std::make_unique<RawWindow>(ToolkitDisplayName(), size.width, size.height)
+                     : std::make_unique<RawWindow>(ToolkitDisplay(), size.width, size.height);
+  RawWindow& window = *holder;
+  PlainImage plain(window, size);
+  IndexedRows rows(size);
+  const auto pass = [&](std::uint8_t index) {
+    rows.Fill(index);
+    rows.Expand(plain.image()->data, plain.image()->bytes_per_line);
+    XPutImage(window.display(), window.window(), window.gc(), plain.image(), 0, 0, 0, 0, size.width,
+              size.height);
+    XSync(window.display(), False);
+  };
+  pass(bench::kWhiteIndex);  // untimed, as the program's window has painted before its runs
+  for (auto _ : state) {
+    for (const std::uint8_t index : bench::kScanLinePassIndices) pass(index);
+  }
+  state.SetItemsProcessed(state.iterations() * kPasses * size.Pixels());
+  state.counters["pixels_per_run"] = static_cast<double>(kPasses * size.Pixels());
+  if (!WindowShowsColor(window, size, rows.lookup[bench::kBlueIndex])) {
+    Fail(state, "not on screen");
+  }
 }
 
 // The toolkit's own way: fl_draw_image of 24-bit rows in a widget's draw(), then flush and
@@ -194,10 +319,10 @@ class RgbView final : public Fl_Widget {
 };
 
 void ToolkitDrawImageSync(benchmark::State& state) {
-  ShownWindow(kDesignDensity);  // opens the toolkit on the shared-memory screen
+  ShownWindow(kDesignDensity);  // opens the toolkit
   std::vector<std::uint8_t> rgb(kImagePixels * 3, 0);
   for (std::size_t i = 1; i < rgb.size(); i += 3) rgb[i] = 204;
-  Fl_Window window(0, 800, kImageWidth, kImageHeight);
+  Fl_Window window(kPlainWindowLeft, 0, kImageWidth, kImageHeight);
   RgbView view(0, 0, rgb);
   window.end();
   window.show();
@@ -247,13 +372,35 @@ void XDrawPointPixmap(benchmark::State& state) {
 
 void RegisterRawLimits() {
   benchmark::RegisterBenchmark("raw/row_memset", RowMemset);
+  benchmark::RegisterBenchmark("raw/fill_32", Fill32Bits);
   benchmark::RegisterBenchmark("raw/expand_8_to_32", Expand8To32);
+  benchmark::RegisterBenchmark("raw/expand_ours", ExpandOurs, platform::BestExpandKernel());
+  benchmark::RegisterBenchmark("raw/expand_ours_portable", ExpandOurs,
+                               platform::ExpandKernel::kPortable);
   RegisterScreen("screen/raw/shm_put_sync", ShmPutSync)->UseRealTime();
-  RegisterScreen("screen/raw/put_image_sync", PutImageSync)->UseRealTime();
-  RegisterScreen("screen/raw/expand_put_image_sync", ExpandPutImageSync)->UseRealTime();
   RegisterScreen("screen/raw/shm_pipeline_3_passes", ShmPipelineThreePasses)->UseRealTime();
+  ScaledFromQuarterTo16(RegisterScreen("screen/raw/shm_fill32_3_passes", ShmFill32ThreePasses))
+      ->UseRealTime();
   RegisterScreen("screen/raw/fltk_draw_image_sync", ToolkitDrawImageSync)->UseRealTime();
   RegisterScreen("screen/pixel/xdrawpoint_pixmap", XDrawPointPixmap)->UseRealTime();
+}
+
+void RegisterRemoteRawLimits() {
+  const std::string prefix = ScreenPrefix();
+  RegisterScreen(prefix + "raw/put_image_sync", PutImageSync)->UseRealTime();
+  // On the toolkit's connection, as the goal compares; and on a connection of its own, for
+  // information (what the connection itself adds).
+  for (const bool own_connection : {false, true}) {
+    RegisterScreen(prefix + "raw/put_image_pipeline_3_passes" + (own_connection ? "_own" : ""),
+                   [own_connection](benchmark::State& state) {
+                     PutImagePipelineThreePasses(state, own_connection);
+                   })
+        ->ArgName("ppi")
+        ->Arg(kDesignDensity)
+        ->Arg(k16FoldAreaDensity)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+  }
 }
 
 }  // namespace rgb_benchmarks

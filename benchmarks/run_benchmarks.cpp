@@ -1,8 +1,7 @@
 // Whole runs, as a click runs them: the handlers of TForm1, three passes each with its
-// synchronous repaint. Headless ("run/...", the repaints only count) and on a private screen
-// ("screen/run/...", the real FLTK backend), at 0.25 ×, 1 × and 4 × the image area through the
-// density scaling. Plus our repaint alone: Image1->Repaint() on the shared-memory screen and
-// the image painter on both of its X paths.
+// synchronous repaint. Headless ("run/...", the repaints only count) and on the toolkit's screen
+// (the real FLTK backend), at 0.25 × to 16 × the image area through the density scaling. Plus our
+// repaint alone: Image1->Repaint() and the image painter on a plain window.
 #include <stdexcept>
 
 #include "bench/color_table.h"
@@ -61,12 +60,11 @@ void ImageRepaint(benchmark::State& state) {
   }
 }
 
-// The painter alone on a plain window of either server: Paint, then XSync, as the image's peer
-// does. On the server without MIT-SHM it must fall back to XPutImage.
-void PainterRepaint(benchmark::State& state, bool shared_memory_server) {
+// The painter alone on a plain window of the toolkit's server, on a connection of its own:
+// Paint, then XSync, as the image's peer does.
+void PainterRepaint(benchmark::State& state) {
   using Path = platform::fltk::ImagePainter::Path;
-  RawWindow window(shared_memory_server ? SharedMemoryDisplay() : PlainDisplay(), kImageWidth,
-                   kImageHeight);
+  RawWindow window(ToolkitDisplayName(), kImageWidth, kImageHeight);
   HeadlessWindow source;
   source.Form().FillingOfScanLines(nullptr);
   const platform::Dib8& dib = source.Form().Image1->Picture()->Graphic()->Surface();
@@ -79,42 +77,45 @@ void PainterRepaint(benchmark::State& state, bool shared_memory_server) {
     XSync(window.display(), False);
   }
   state.SetItemsProcessed(state.iterations() * kImageWidth * kImageHeight);
-  const Path expected = shared_memory_server ? Path::kSharedMemory : Path::kPutImage;
+  const Path expected =
+      ToolkitLink() == Link::kLocalSharedMemory ? Path::kSharedMemory : Path::kPutImage;
   if (painter.ActivePath() != expected) Fail(state, "the painter took the wrong path");
   if (!ScreenShows(window.display(), window.window(), 0, 0, dib, kImageWidth, kImageHeight)) {
     Fail(state, "the screen does not show the image");
   }
 }
 
-void Scaled(benchmark::internal::Benchmark* benchmark) {
-  benchmark->ArgName("ppi")
-      ->Arg(kQuarterAreaDensity)
-      ->Arg(kDesignDensity)
-      ->Arg(kFourfoldAreaDensity)
-      ->Unit(benchmark::kMillisecond);
-}
-
 }  // namespace
 
 void RegisterRunBenchmarks() {
-  Scaled(benchmark::RegisterBenchmark("run/scan_lines", HeadlessRun, Fill::kScanLines));
-  Scaled(benchmark::RegisterBenchmark("run/canvas_pixels", HeadlessRun, Fill::kCanvasPixels));
+  for (const auto& [name, fill] : {std::pair{"scan_lines", Fill::kScanLines},
+                                   std::pair{"canvas_pixels", Fill::kCanvasPixels}}) {
+    ScaledFromQuarterTo16(
+        benchmark::RegisterBenchmark((std::string("run/") + name).c_str(), HeadlessRun, fill));
+  }
 }
 
 void RegisterScreenBenchmarks() {
-  Scaled(RegisterScreen("screen/run/scan_lines", [](benchmark::State& state) {
-           ScreenRun(state, Fill::kScanLines);
-         })->UseRealTime());
-  Scaled(RegisterScreen("screen/run/canvas_pixels", [](benchmark::State& state) {
-           ScreenRun(state, Fill::kCanvasPixels);
-         })->UseRealTime());
-  RegisterScreen("screen/repaint/image1", ImageRepaint)->UseRealTime();
-  RegisterScreen("screen/repaint/painter_shared_memory", [](benchmark::State& state) {
-    PainterRepaint(state, true);
-  })->UseRealTime();
-  RegisterScreen("screen/repaint/painter_put_image", [](benchmark::State& state) {
-    PainterRepaint(state, false);
-  })->UseRealTime();
+  const std::string prefix = ScreenPrefix();
+  for (const auto& [name, fill] : {std::pair{"scan_lines", Fill::kScanLines},
+                                   std::pair{"canvas_pixels", Fill::kCanvasPixels}}) {
+    const Fill chosen = fill;
+    auto* registered = RegisterScreen(prefix + "run/" + name, [chosen](benchmark::State& state) {
+                         ScreenRun(state, chosen);
+                       })->UseRealTime();
+    // Over the slower links only the area steps the goals name: 1 × and 16 ×.
+    if (ToolkitLink() == Link::kLocalSharedMemory) {
+      ScaledFromQuarterTo16(registered);
+    } else {
+      registered->ArgName("ppi")
+          ->Arg(kDesignDensity)
+          ->Arg(k16FoldAreaDensity)
+          ->Unit(benchmark::kMillisecond);
+    }
+    if (ToolkitLink() != Link::kLocalSharedMemory) break;  // only "Scan Lines" goes remote
+  }
+  RegisterScreen(prefix + "repaint/image1", ImageRepaint)->UseRealTime();
+  RegisterScreen(prefix + "repaint/painter", PainterRepaint)->UseRealTime();
 }
 
 }  // namespace rgb_benchmarks

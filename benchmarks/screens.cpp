@@ -3,12 +3,21 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
+#include <fcntl.h>
+#include <net/if.h>
+#include <sched.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "benchmarks/suite.h"
 #include "platform/fltk/fltk_backend.h"
@@ -22,11 +31,13 @@ namespace {
 using test_support::PrivateXServer;
 
 constexpr auto kShowDeadline = std::chrono::seconds(10);
-// The test window at 4 × its area ends above this line of the 1920 × 1200 screen.
-constexpr int kTop = 800;
 
-// The real backend at a chosen density, so one toolkit connection can show the window at 0.25 ×,
-// 1 × and 4 × its area. Everything but the density goes to the real backend.
+// Room for the test window at 16 × its designed area (2808 × 1384 from (168, 45)) and, right of
+// it, a plain window of the image at that size (2276 × 1316).
+const std::vector<std::string> kWideScreen = {"-screen", "0", "5400x1500x24"};
+
+// The real backend at a chosen density, so one toolkit connection can show the window at 0.25 ×
+// to 16 × its area. Everything but the density goes to the real backend.
 class FixedDensityBackend final : public platform::Backend {
  public:
   FixedDensityBackend(platform::Backend& real, int pixels_per_inch)
@@ -54,9 +65,11 @@ struct ShownForm {
 };
 
 struct Session {
+  Link link = Link::kLocalSharedMemory;
+  std::unique_ptr<PrivateXServer> toolkit_server;
   std::unique_ptr<PrivateXServer> shared_memory_server;
-  std::unique_ptr<PrivateXServer> plain_server;
   std::unique_ptr<PrivateXServer> launch_server;
+  std::string toolkit_display_name;
   std::unique_ptr<platform::FltkBackend> toolkit;
   std::map<int, ShownForm> forms;
 };
@@ -75,21 +88,85 @@ const std::string& ServerName(std::unique_ptr<PrivateXServer>& server,
 platform::Backend& Toolkit() {
   Session& session = TheSession();
   if (!session.toolkit) {
-    setenv("DISPLAY", SharedMemoryDisplay().c_str(), 1);
+    setenv("DISPLAY", ToolkitDisplayName().c_str(), 1);
     session.toolkit = std::make_unique<platform::FltkBackend>();
     session.toolkit->Open();
   }
   return *session.toolkit;
 }
 
-}  // namespace
-
-const std::string& SharedMemoryDisplay() {
-  return ServerName(TheSession().shared_memory_server, {});
+void WriteFile(const char* path, const std::string& text) {
+  const int fd = open(path, O_WRONLY);
+  const bool written =
+      fd >= 0 && write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  if (fd >= 0) close(fd);
+  if (!written) throw std::runtime_error(std::string("cannot write ") + path);
 }
 
-const std::string& PlainDisplay() {
-  return ServerName(TheSession().plain_server, {"-extension", "MIT-SHM"});
+}  // namespace
+
+void SetToolkitLink(Link link) {
+  if (link == Link::kTcp) EnterPrivateNetwork();
+  TheSession().link = link;
+}
+
+Link ToolkitLink() noexcept { return TheSession().link; }
+
+const char* LinkName(Link link) noexcept {
+  switch (link) {
+    case Link::kLocalSharedMemory:
+      return "shm";
+    case Link::kLocalPlain:
+      return "unix";
+    case Link::kTcp:
+      return "tcp";
+  }
+  return "?";
+}
+
+void EnterPrivateNetwork() {
+  const uid_t uid = getuid();
+  const gid_t gid = getgid();
+  if (unshare(CLONE_NEWNET) != 0) {
+    // Without the right to make one, a user namespace of our own grants it.
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) {
+      throw std::runtime_error(std::string("cannot make a private network namespace: ") +
+                               std::strerror(errno));
+    }
+    WriteFile("/proc/self/setgroups", "deny");
+    WriteFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1");
+    WriteFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");
+  }
+  // A new namespace has loopback only, and down.
+  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  ifreq request{};
+  std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
+  const bool up = fd >= 0 && ioctl(fd, SIOCGIFFLAGS, &request) == 0 &&
+                  (request.ifr_flags |= IFF_UP, ioctl(fd, SIOCSIFFLAGS, &request) == 0);
+  if (fd >= 0) close(fd);
+  if (!up) throw std::runtime_error("cannot bring up loopback in the private network namespace");
+}
+
+const std::string& ToolkitDisplayName() {
+  Session& session = TheSession();
+  if (session.toolkit_display_name.empty()) {
+    std::vector<std::string> arguments = kWideScreen;
+    if (session.link == Link::kLocalPlain) {
+      arguments.insert(arguments.end(), {"-extension", "MIT-SHM"});
+    } else if (session.link == Link::kTcp) {
+      // Only ever inside the private network namespace (SetToolkitLink).
+      arguments.insert(arguments.end(), {"-listen", "tcp"});
+    }
+    const std::string& local = ServerName(session.toolkit_server, arguments);
+    session.toolkit_display_name = session.link == Link::kTcp ? "127.0.0.1" + local : local;
+  }
+  return session.toolkit_display_name;
+}
+
+const std::string& SharedMemoryDisplay() {
+  Session& session = TheSession();
+  if (session.link == Link::kLocalSharedMemory) return ToolkitDisplayName();
+  return ServerName(session.shared_memory_server, kWideScreen);
 }
 
 const std::string& LaunchDisplay() { return ServerName(TheSession().launch_server, {}); }
@@ -135,9 +212,18 @@ TForm1& ShownWindow(int pixels_per_inch) {
   throw std::runtime_error("the test window did not show its first frame");
 }
 
-RawWindow::RawWindow(const std::string& display_name, int width, int height) {
-  display_ = XOpenDisplay(display_name.c_str());
+RawWindow::RawWindow(const std::string& display_name, int width, int height)
+    : display_(XOpenDisplay(display_name.c_str())), own_connection_(true) {
   if (display_ == nullptr) throw std::runtime_error("cannot open " + display_name);
+  Create(width, height);
+}
+
+RawWindow::RawWindow(Display* shared_connection, int width, int height)
+    : display_(shared_connection) {
+  Create(width, height);
+}
+
+void RawWindow::Create(int width, int height) {
   const int screen = DefaultScreen(display_);
   if (!XMatchVisualInfo(display_, screen, 24, TrueColor, &visual_)) {
     throw std::runtime_error("no 24-bit TrueColor visual");
@@ -147,8 +233,8 @@ RawWindow::RawWindow(const std::string& display_name, int width, int height) {
       XCreateColormap(display_, RootWindow(display_, screen), visual_.visual, AllocNone);
   attributes.event_mask = ExposureMask;
   attributes.border_pixel = 0;
-  window_ = XCreateWindow(display_, RootWindow(display_, screen), 0, kTop, width, height, 0,
-                          visual_.depth, InputOutput, visual_.visual,
+  window_ = XCreateWindow(display_, RootWindow(display_, screen), kPlainWindowLeft, 0, width,
+                          height, 0, visual_.depth, InputOutput, visual_.visual,
                           CWColormap | CWEventMask | CWBorderPixel, &attributes);
   gc_ = XCreateGC(display_, window_, 0, nullptr);
   XMapWindow(display_, window_);
@@ -161,7 +247,11 @@ RawWindow::~RawWindow() {
   if (display_ == nullptr) return;
   XFreeGC(display_, gc_);
   XDestroyWindow(display_, window_);
-  XCloseDisplay(display_);
+  if (own_connection_) {
+    XCloseDisplay(display_);
+  } else {
+    XSync(display_, False);
+  }
 }
 
 std::uint32_t EntryRgb(const platform::RGBQUAD& entry) noexcept {
@@ -201,8 +291,8 @@ void ShutdownScreens() noexcept {
     fl_close_display();
   }
   session.launch_server.reset();
-  session.plain_server.reset();
   session.shared_memory_server.reset();
+  session.toolkit_server.reset();
 }
 
 }  // namespace rgb_benchmarks

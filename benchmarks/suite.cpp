@@ -3,6 +3,8 @@
 #include <atomic>
 #include <exception>
 
+#include "benchmarks/screens.h"
+
 namespace rgb_benchmarks {
 namespace {
 
@@ -26,6 +28,20 @@ benchmark::internal::Benchmark* RegisterScreen(const std::string& name,
       Fail(state, error.what());
     }
   });
+}
+
+benchmark::internal::Benchmark* ScaledFromQuarterTo16(benchmark::internal::Benchmark* benchmark) {
+  return benchmark->ArgName("ppi")
+      ->Arg(kQuarterAreaDensity)
+      ->Arg(kDesignDensity)
+      ->Arg(kFourfoldAreaDensity)
+      ->Arg(k16FoldAreaDensity)
+      ->Unit(benchmark::kMillisecond);
+}
+
+std::string ScreenPrefix() {
+  if (ToolkitLink() == Link::kLocalSharedMemory) return "screen/";
+  return std::string("remote/") + LinkName(ToolkitLink()) + "/";
 }
 
 HeadlessWindow::HeadlessWindow(int pixels_per_inch)

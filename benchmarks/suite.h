@@ -2,7 +2,10 @@
 // headless or on a private screen, and how a benchmark reports a wrong result.
 //
 // Names: "pixel/..." and "raw/..." and "run/..." need no display; "screen/..." run on private
-// Xvfb servers that start on first use. Pixel work reports items (pixels) per second.
+// Xvfb servers that start on first use, with the toolkit on a local socket and MIT-SHM. Run with
+// --toolkit_link=unix or --toolkit_link=tcp, the binary instead registers "remote/unix/..." or
+// "remote/tcp/...": the same screen benchmarks with the toolkit on a local socket to a server
+// without MIT-SHM, or on TCP to 127.0.0.1. Pixel work reports items (pixels) per second.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -24,10 +27,17 @@ inline constexpr int kImageHeight = 329;
 inline constexpr int kPasses = 3;
 inline constexpr std::int64_t kRunPixels = std::int64_t{kPasses} * kImageWidth * kImageHeight;
 
-// Densities that give 0.25 ×, 1 × and 4 × the designed image area.
+// Densities that give 0.25 ×, 1 ×, 4 × and 16 × the designed image area.
 inline constexpr int kQuarterAreaDensity = 48;
 inline constexpr int kDesignDensity = 96;
 inline constexpr int kFourfoldAreaDensity = 192;
+inline constexpr int k16FoldAreaDensity = 384;
+
+// Runs `benchmark` at each of those densities ("ppi:48" ... "ppi:384"), reported in ms.
+benchmark::internal::Benchmark* ScaledFromQuarterTo16(benchmark::internal::Benchmark* benchmark);
+
+// "screen/" on the local shared-memory link, else "remote/unix/" or "remote/tcp/".
+std::string ScreenPrefix();
 
 // Marks the suite failed (the binary then exits 1) and stops the benchmark with `reason`.
 void Fail(benchmark::State& state, const std::string& reason);
@@ -60,6 +70,12 @@ void RegisterRawLimits();
 void RegisterRunBenchmarks();
 void RegisterScreenBenchmarks();
 void RegisterStartupBenchmarks();
+// On --toolkit_link=unix|tcp: the screen benchmarks and the raw limits that run over the link.
+void RegisterRemoteRawLimits();
+inline void RegisterRemoteBenchmarks() {
+  RegisterScreenBenchmarks();
+  RegisterRemoteRawLimits();
+}
 
 // Closes the windows and stops the private servers; call once before exit.
 void ShutdownScreens() noexcept;

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "platform/fltk/form_window.h"
 #include "platform/fltk/image_painter.h"
@@ -170,6 +171,7 @@ void FltkBackend::Open() {
   Fl::warning = SilentWarning;
   Fl::error = ToolkitError;
   Fl::fatal = ToolkitFatal;
+  fltk::PreinternToolkitAtoms(display);
   fl_open_display(display);
   // The toolkit installs its handlers while opening; ours go over them.
   fltk::InstallXErrorHandlers();

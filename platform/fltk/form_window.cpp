@@ -39,7 +39,38 @@ class FormWindow final : public Fl_Window {
       : Fl_Window(form.Left(), form.Top(), form.ClientWidth(), form.ClientHeight()), form_(form) {
     copy_label(form.Caption().c_str());
     color(ToolkitColor(clBtnFace));
+    // No box: the toolkit then gives the X window no background, so mapping it shows nothing
+    // of its own until the first frame below is copied in; draw() paints the background.
+    box(FL_NO_BOX);
     callback(OnCloseRequest, this);
+  }
+
+  void draw() override {
+    if ((damage() & ~FL_DAMAGE_CHILD) != 0) {
+      fl_color(color());
+      fl_rectf(0, 0, w(), h());
+    }
+    Fl_Window::draw();
+  }
+
+  // The first frame reaches the screen in one piece: drawn whole into a pixmap, then copied in
+  // one request, so nobody sees a window without its captions. Later frames draw directly.
+  void flush() override {
+    if (shown_first_frame_) {
+      Fl_Window::flush();
+      return;
+    }
+    shown_first_frame_ = true;
+    make_current();
+    const Fl_Offscreen frame = fl_create_offscreen(w(), h());
+    {
+      fl_begin_offscreen(frame);
+      damage(FL_DAMAGE_ALL);
+      draw();
+      fl_end_offscreen();
+    }
+    fl_copy_offscreen(0, 0, w(), h(), frame, 0, 0);
+    fl_delete_offscreen(frame);
   }
 
  private:
@@ -53,6 +84,7 @@ class FormWindow final : public Fl_Window {
   }
 
   TForm& form_;
+  bool shown_first_frame_ = false;
 };
 
 // Space presses a focused button in the toolkit already; Return should too.

@@ -6,6 +6,7 @@
 #include <sys/shm.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <new>
@@ -24,9 +25,6 @@ int ChannelShift(unsigned long mask) {
 }
 
 constexpr bool HostIsLittleEndian() { return std::endian::native == std::endian::little; }
-
-// Where the i-th byte in memory order sits in four bytes loaded as one word.
-constexpr int ByteShift(int i) { return HostIsLittleEndian() ? 8 * i : 24 - 8 * i; }
 
 // Shared memory needs the server on this machine. A display reached over TCP may be on another
 // one even when its name says "localhost" (ssh forwards it so), so only local sockets count.
@@ -88,16 +86,22 @@ ImagePainter::~ImagePainter() = default;
 void ImagePainter::UpdateLookup(const Dib8& dib) {
   if (lookup_generation_ == dib.TableGeneration()) return;
   const ColorTable& table = dib.Table();
+  std::array<std::uint32_t, 256> values{};
   for (std::size_t i = 0; i < table.size(); ++i) {
-    lookup_[i] = (std::uint32_t{table[i].rgbRed} << red_shift_) |
-                 (std::uint32_t{table[i].rgbGreen} << green_shift_) |
-                 (std::uint32_t{table[i].rgbBlue} << blue_shift_);
+    values[i] = (std::uint32_t{table[i].rgbRed} << red_shift_) |
+                (std::uint32_t{table[i].rgbGreen} << green_shift_) |
+                (std::uint32_t{table[i].rgbBlue} << blue_shift_);
   }
+  lookup_.Assign(values);
   lookup_generation_ = dib.TableGeneration();
 }
 
 bool ImagePainter::EnsureBuffer(int width, int height) {
-  if (buffer_ && buffer_->image->width >= width && buffer_->image->height >= height) return true;
+  // Exactly as wide as the paint. Xlib sends the rows of a narrower part of an image through a
+  // copy, those of the whole width straight from the buffer; and the server puts part of a wider
+  // shared image through a slower path (padding the rows to whole cache lines that way made a
+  // "Scan Lines" run at 16 × the area nearly twice as slow).
+  if (buffer_ && buffer_->image->width == width && buffer_->image->height >= height) return true;
   buffer_.reset();
   auto buffer = std::make_unique<Buffer>();
   buffer->display = display_;
@@ -154,27 +158,6 @@ bool ImagePainter::EnsureBuffer(int width, int height) {
   return true;
 }
 
-void ImagePainter::Expand(const Dib8& dib, int width, int height) {
-  XImage* image = buffer_->image;
-  const std::uint32_t* lookup = lookup_.data();
-  for (int y = 0; y < height; ++y) {
-    const std::uint8_t* from = dib.Row(y);
-    auto* to = reinterpret_cast<std::uint32_t*>(image->data + static_cast<std::ptrdiff_t>(y) *
-                                                                  image->bytes_per_line);
-    // Four indices per load: the loop is bound by its loads, and this saves three in eight.
-    int x = 0;
-    for (; x + 4 <= width; x += 4) {
-      std::uint32_t four;
-      std::memcpy(&four, from + x, sizeof four);
-      to[x] = lookup[(four >> ByteShift(0)) & 0xFF];
-      to[x + 1] = lookup[(four >> ByteShift(1)) & 0xFF];
-      to[x + 2] = lookup[(four >> ByteShift(2)) & 0xFF];
-      to[x + 3] = lookup[(four >> ByteShift(3)) & 0xFF];
-    }
-    for (; x < width; ++x) to[x] = lookup[from[x]];
-  }
-}
-
 void ImagePainter::Paint(const Dib8& dib, Drawable window, GC gc, int x, int y, int width,
                          int height) {
   width = std::min(width, dib.Width());
@@ -183,11 +166,16 @@ void ImagePainter::Paint(const Dib8& dib, Drawable window, GC gc, int x, int y, 
 
   if (path_ != Path::kToolkit && EnsureBuffer(width, height)) {
     UpdateLookup(dib);
-    Expand(dib, width, height);
+    XImage* image = buffer_->image;
+    ExpandRows(lookup_, dib.Row(0), dib.Stride(), reinterpret_cast<std::uint32_t*>(image->data),
+               image->bytes_per_line, width, height);
+    // One put for the whole image and no flush of our own: sending it in bands, each flushed so
+    // that the server could copy one band while the next was expanded, measured slower at every
+    // size (every flush is a write and a wake-up of the server).
     if (buffer_->shared) {
-      XShmPutImage(display_, window, gc, buffer_->image, 0, 0, x, y, width, height, False);
+      XShmPutImage(display_, window, gc, image, 0, 0, x, y, width, height, False);
     } else {
-      XPutImage(display_, window, gc, buffer_->image, 0, 0, x, y, width, height);
+      XPutImage(display_, window, gc, image, 0, 0, x, y, width, height);
     }
     return;
   }

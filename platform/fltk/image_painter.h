@@ -1,6 +1,11 @@
 // Puts an 8-bit indexed bitmap on an X window: each row's indices become pixels of the
 // window's visual through a 256-entry lookup built from the bitmap's table.
 //
+// It paints whatever the bitmap holds each time it is asked and keeps nothing of the picture
+// between paints but that lookup, rebuilt when the table's generation changes. When to paint is
+// decided above it: the image control's invalid state is its picture's change mark (see
+// platform/graphics/bitmap.h).
+//
 // On a TrueColor visual with 32-bit pixels the rows are expanded into an image in shared
 // memory (MIT-SHM) when the server is local and offers it, else into an ordinary XImage sent
 // with XPutImage. Other visuals go through the toolkit's own image drawing, which handles any
@@ -11,11 +16,11 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 
-#include <array>
 #include <cstdint>
 #include <memory>
 
 #include "platform/raster/dib.h"
+#include "platform/raster/expand.h"
 
 namespace platform::fltk {
 
@@ -38,13 +43,13 @@ class ImagePainter {
   struct Buffer;
   void UpdateLookup(const Dib8& dib);
   bool EnsureBuffer(int width, int height);
-  void Expand(const Dib8& dib, int width, int height);
 
   Display* display_;
   Visual* visual_;
   int depth_;
   Path path_;
-  std::array<std::uint32_t, 256> lookup_{};
+  PixelLookup lookup_;
+  // The table generation the lookup was built from; 0 before the first paint.
   std::uint64_t lookup_generation_ = 0;
   std::unique_ptr<Buffer> buffer_;
   int red_shift_ = 0;

@@ -34,6 +34,53 @@ void Abandon(const char* reason) {
   _exit(1);
 }
 
+void PreinternToolkitAtoms(Display* display) {
+  // What FLTK 1.3 interns in fl_open_display and when it first shows a window. A name missing
+  // here costs only its own round trip later; an extra one costs nothing.
+  static const char* const kNames[] = {"WM_DELETE_WINDOW",
+                                       "WM_PROTOCOLS",
+                                       "_MOTIF_WM_HINTS",
+                                       "TARGETS",
+                                       "CLIPBOARD",
+                                       "TIMESTAMP",
+                                       "PRIMARY_TIMESTAMP",
+                                       "CLIPBOARD_TIMESTAMP",
+                                       "XdndAware",
+                                       "XdndSelection",
+                                       "XdndEnter",
+                                       "XdndTypeList",
+                                       "XdndPosition",
+                                       "XdndLeave",
+                                       "XdndDrop",
+                                       "XdndStatus",
+                                       "XdndActionCopy",
+                                       "XdndFinished",
+                                       "text/uri-list",
+                                       "text/plain;charset=UTF-8",
+                                       "text/plain;charset=utf-8",
+                                       "text/plain",
+                                       "TEXT",
+                                       "COMPOUND_TEXT",
+                                       "UTF8_STRING",
+                                       "image/bmp",
+                                       "image/png",
+                                       "INCR",
+                                       "_NET_WM_PID",
+                                       "_NET_WM_NAME",
+                                       "_NET_WM_ICON_NAME",
+                                       "_NET_SUPPORTING_WM_CHECK",
+                                       "_NET_WM_STATE",
+                                       "_NET_WM_STATE_FULLSCREEN",
+                                       "_NET_WM_FULLSCREEN_MONITORS",
+                                       "_NET_WORKAREA",
+                                       "_NET_WM_ICON",
+                                       "_NET_ACTIVE_WINDOW",
+                                       "WM_LOCALE_NAME"};
+  constexpr int kCount = static_cast<int>(sizeof kNames / sizeof kNames[0]);
+  Atom atoms[kCount];
+  XInternAtoms(display, const_cast<char**>(kNames), kCount, False, atoms);
+}
+
 void InstallXErrorHandlers() {
   XSetErrorHandler(OnXError);
   XSetIOErrorHandler(OnXIOError);

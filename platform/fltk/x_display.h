@@ -10,6 +10,11 @@ namespace platform::fltk {
 // from stray requests are ignored; a lost connection ends the process with one line.
 void InstallXErrorHandlers();
 
+// Asks the server for the atoms the toolkit interns one by one while it opens the display, all
+// in one round trip; Xlib keeps them, so the toolkit's own requests are answered from there.
+// Saves some forty round trips at start-up. Call before fl_open_display.
+void PreinternToolkitAtoms(Display* display);
+
 // Counts X protocol errors while alive, so a caller can tell whether a request it made failed.
 // Call Sync() before reading Failed().
 class XErrorTrap {

@@ -4,7 +4,7 @@
 
 #include <climits>
 #include <cstdio>
-#include <filesystem>
+#include <string_view>
 
 #include "platform/system/exception.h"
 #include "platform/system/last_error.h"
@@ -21,11 +21,18 @@ struct QuitState {
 };
 thread_local QuitState quit_state;
 
+// The stem of the executable's file name. Read with readlink rather than std::filesystem, whose
+// code would be paged in at start-up for this one call.
 std::string ExecutableName() {
-  std::error_code error;
-  const std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error || path.empty()) return "application";
-  return path.stem().string();
+  char buffer[PATH_MAX];
+  const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer);
+  if (length <= 0 || static_cast<std::size_t>(length) >= sizeof buffer) return "application";
+  std::string_view name(buffer, static_cast<std::size_t>(length));
+  name.remove_prefix(name.rfind('/') + 1);
+  // As a path's stem: up to the last dot, unless the name starts with it.
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string_view::npos && dot > 0) name = name.substr(0, dot);
+  return name.empty() ? "application" : std::string(name);
 }
 
 }  // namespace

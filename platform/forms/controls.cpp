@@ -23,19 +23,19 @@ void TImage::ThrowNoBitmap() {
 }
 
 void TImage::Repaint() {
-  invalid_ = false;
+  Painted();
   if (Peer() != nullptr) Peer()->Repaint();
 }
 
-void TImage::PictureChanged(TPicture&) noexcept {
-  // Without a peer nothing is on screen yet and its first paint shows the picture as it is
-  // then. Marking the image invalid here would swallow the first change after the window is
-  // made, since only a paint clears the mark.
-  if (Peer() == nullptr) return;
-  // One invalidation per painted state: the per-pixel path reports every pixel.
-  if (invalid_) return;
-  invalid_ = true;
-  if (Peer() != nullptr) Peer()->Invalidate();
+void TImage::PictureChanged(TPicture& picture) noexcept {
+  // Without a peer nothing is on screen yet, and its first paint shows the picture as it is
+  // then. The change counts as seen: left marked, it would keep the first change after the
+  // peer is made from being told, since only a paint clears the mark.
+  if (Peer() == nullptr) {
+    picture.ChangesSeen();
+    return;
+  }
+  Peer()->Invalidate();
 }
 
 void TButton::Click() noexcept {

@@ -64,6 +64,10 @@ class TControl : public TObject {
 };
 
 // Shows its picture at its top-left corner, unscaled, clipped to the control.
+//
+// The image is the observer of its picture: the picture's change mark is its "invalid" state.
+// The first change after a paint asks the peer to paint again once the loop is idle
+// (ControlPeer::Invalidate); every paint, asked for or not, clears the mark (Painted).
 class TImage final : public TControl, private PictureObserver {
  public:
   TImage(TForm& owner, std::string name);
@@ -80,17 +84,16 @@ class TImage final : public TControl, private PictureObserver {
   // Paints the control now (synchronous); the pixels are on screen when it returns.
   void Repaint();
   // Whether a change is waiting to be painted.
-  bool Invalid() const noexcept { return invalid_; }
+  bool Invalid() const noexcept { return Peer() != nullptr && picture_.HasUnseenChange(); }
   // Told by the peer whenever it has painted the picture, on request or on its own (an expose,
   // an idle redraw), so the next change invalidates again.
-  void Painted() noexcept { invalid_ = false; }
+  void Painted() noexcept { picture_.ChangesSeen(); }
 
  private:
   void PictureChanged(TPicture& picture) noexcept override;
   [[noreturn]] static void ThrowNoBitmap();
 
   TPicture picture_;
-  bool invalid_ = false;
 };
 
 class TButton final : public TControl {

@@ -36,7 +36,7 @@ std::unique_ptr<Dib8> NewSurface(int width, int height, const ColorTable& table)
 TCanvas::~TCanvas() { FreeHandle(); }
 
 HDC TCanvas::MakeHandle() {
-  handle_ = CreateMemoryDC(&owner_.Surface());
+  handle_ = CreateMemoryDC(&Owner().Surface());
   if (handle_ == HDC{}) RaiseLastOSError();
   return handle_;
 }
@@ -53,7 +53,7 @@ TColor TCanvas::Pixels(int x, int y) {
 }
 
 void TCanvas::Draw(int x, int y, TBitmap& graphic) {
-  Dib8& target = owner_.Surface();
+  Dib8& target = Owner().Surface();
   const Dib8& source = graphic.Surface();
   const int left = std::max(x, 0);
   const int top = std::max(y, 0);
@@ -80,12 +80,12 @@ void TCanvas::Draw(int x, int y, TBitmap& graphic) {
       }
     }
   }
-  owner_.Changed();
+  Owner().Changed();
 }
 
 TBitmap::TBitmap() : surface_(NewSurface(0, 0, DefaultTable())) {}
 
-TBitmap::~TBitmap() { canvas_.FreeHandle(); }
+TBitmap::~TBitmap() { FreeHandle(); }
 
 void TBitmap::Clear() {
   ReplaceSurface(NewSurface(0, 0, DefaultTable()));
@@ -119,7 +119,7 @@ void TBitmap::Resize(int width, int height) {
 }
 
 void TBitmap::ReplaceSurface(std::unique_ptr<Dib8> surface) noexcept {
-  canvas_.FreeHandle();
+  FreeHandle();
   surface_ = std::move(surface);
 }
 
@@ -127,6 +127,11 @@ std::uint8_t* TBitmap::ScanLine(int row) {
   std::uint8_t* address = surface_->Row(row);
   if (address == nullptr) throw EInvalidGraphicOperation("Scan line index out of range");
   return address;
+}
+
+void TPicture::FirstUnseenChange() noexcept {
+  unseen_change_ = true;
+  if (observer_ != nullptr) observer_->PictureChanged(*this);
 }
 
 TPicture::~TPicture() {

@@ -2,17 +2,23 @@
 // picture that holds it.
 //
 // Ownership: a TPicture owns its bitmap, a bitmap owns its pixels and its canvas, a canvas owns
-// its device context. Every change to the pixels is reported up that chain, ending in the
-// picture's generation counter and one call to its observer; nothing repaints from inside a
-// report.
+// its device context.
+//
+// Change tracking, the one way it is done: every operation that changes the pixels or the
+// table (a pixel set, a drawing, a resize) reports it up that chain with TBitmap::Changed, which
+// ends in TPicture::Changed. The picture keeps one mark, "changed since its observer last caught
+// up", and tells its observer only when that mark goes from clear to set; the observer clears it
+// again (ChangesSeen) once it has shown the picture. A fill that sets every pixel thus reports
+// every pixel, at the cost of one test of the mark each, and the observer hears once. Nothing
+// repaints from inside a report. There is no change counter.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
 #include "platform/graphics/tcolor.h"
-#include "platform/raster/dib.h"
 #include "platform/raster/device_context.h"
+#include "platform/raster/dib.h"
 
 namespace platform {
 
@@ -23,11 +29,13 @@ class TPicture;
 // the same way; the format is kept because programs ask for and read it.
 enum class TPixelFormat { pfDevice, pf8bit };
 
+// A bitmap's drawing surface. Every canvas is part of one bitmap: TBitmap derives from it
+// (privately: a bitmap is not used as a canvas, it has one), so a canvas finds its bitmap by
+// address arithmetic rather than by loading a pointer, once per pixel on the per-pixel path.
 class TCanvas {
  public:
   TCanvas(const TCanvas&) = delete;
   TCanvas& operator=(const TCanvas&) = delete;
-  ~TCanvas();
 
   // The device context on the bitmap, made on first use. It stays valid until the bitmap's
   // pixels are replaced (resizing, clearing); after that the old handle is refused.
@@ -46,15 +54,16 @@ class TCanvas {
 
  private:
   friend class TBitmap;
-  explicit TCanvas(TBitmap& owner) : owner_(owner) {}
+  TCanvas() = default;
+  ~TCanvas();
+  TBitmap& Owner() noexcept;
   HDC MakeHandle();
   void FreeHandle() noexcept;
 
-  TBitmap& owner_;
   HDC handle_{};
 };
 
-class TBitmap {
+class TBitmap : private TCanvas {
  public:
   TBitmap();
   TBitmap(const TBitmap&) = delete;
@@ -79,7 +88,7 @@ class TBitmap {
   // Throws EInvalidGraphicOperation for a row outside 0..Height()-1.
   std::uint8_t* ScanLine(int row);
 
-  TCanvas* Canvas() noexcept { return &canvas_; }
+  TCanvas* Canvas() noexcept { return this; }
 
   // The pixels and table; borrowed, valid until the bitmap is resized or cleared.
   Dib8& Surface() noexcept { return *surface_; }
@@ -89,17 +98,18 @@ class TBitmap {
   void Changed() noexcept;
 
  private:
+  friend class TCanvas;
   friend class TPicture;
   void Resize(int width, int height);
   void ReplaceSurface(std::unique_ptr<Dib8> surface) noexcept;
 
   TPixelFormat pixel_format_ = TPixelFormat::pfDevice;
   std::unique_ptr<Dib8> surface_;
-  TCanvas canvas_{*this};
   TPicture* holder_ = nullptr;
 };
 
-// Told once per change of a picture; must not repaint from inside the call.
+// Told when a picture changes after its observer last caught up (TPicture::ChangesSeen); must
+// not repaint from inside the call.
 class PictureObserver {
  public:
   virtual void PictureChanged(TPicture& picture) noexcept = 0;
@@ -121,18 +131,29 @@ class TPicture {
   TBitmap* Graphic() noexcept { return bitmap_.get(); }
   const TBitmap* Graphic() const noexcept { return bitmap_.get(); }
 
-  // Counts changes: a painter compares it with the value it last painted.
-  std::uint64_t Generation() const noexcept { return generation_; }
+  // The change report: marks the picture changed and, when the mark was clear, tells the
+  // observer. Called for every change, once per pixel by the per-pixel fill; inline, so a
+  // report on a picture already marked costs a load and a test.
   void Changed() noexcept {
-    ++generation_;
-    if (observer_ != nullptr) observer_->PictureChanged(*this);
+    if (!unseen_change_) FirstUnseenChange();
+  }
+  // Whether the picture changed since the observer last caught up.
+  bool HasUnseenChange() const noexcept { return unseen_change_; }
+  // The observer has shown the picture as it is now: clears the mark, so the next change is
+  // told again.
+  void ChangesSeen() noexcept { unseen_change_ = false; }
+
+  // A new observer starts caught up: it is told of the next change.
+  void SetObserver(PictureObserver* observer) noexcept {
+    observer_ = observer;
+    unseen_change_ = false;
   }
 
-  void SetObserver(PictureObserver* observer) noexcept { observer_ = observer; }
-
  private:
+  void FirstUnseenChange() noexcept;
+
   std::unique_ptr<TBitmap> bitmap_;
-  std::uint64_t generation_ = 0;
+  bool unseen_change_ = false;
   PictureObserver* observer_ = nullptr;
 };
 
@@ -140,9 +161,11 @@ inline void TBitmap::Changed() noexcept {
   if (holder_ != nullptr) holder_->Changed();
 }
 
+inline TBitmap& TCanvas::Owner() noexcept { return static_cast<TBitmap&>(*this); }
+
 inline void TCanvas::SetPixels(int x, int y, TColor color) {
   platform::SetPixel(Handle(), x, y, ColorToRGB(color));
-  owner_.Changed();
+  Owner().Changed();
 }
 
 }  // namespace platform

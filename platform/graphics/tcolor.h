@@ -22,12 +22,14 @@ inline constexpr TColor clWindowText = clSystemColor | 8;
 inline constexpr TColor clBtnFace = clSystemColor | 15;
 
 // The RGB value of system colour `index` in the desktop's scheme (black for unknown indices).
-COLORREF SystemColorToRGB(int index) noexcept;
+// Out of line: inlined into a pixel loop, its table would take registers the loop needs.
+[[gnu::cold]] COLORREF SystemColorToRGB(int index) noexcept;
 
 // The RGB value of `color`, with system colours looked up in the desktop's scheme. Inline: the
 // per-pixel fill converts a colour for every pixel.
 inline COLORREF ColorToRGB(TColor color) noexcept {
-  if (color < 0) return SystemColorToRGB(color & 0xFF);
+  if (color < 0) [[unlikely]]
+    return SystemColorToRGB(color & 0xFF);
   return static_cast<COLORREF>(color);
 }
 

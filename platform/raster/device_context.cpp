@@ -1,7 +1,6 @@
 #include "platform/raster/device_context.h"
 
 #include <algorithm>
-#include <memory>
 
 #include "platform/raster/fault_injection.h"
 #include "platform/raster/halftone.h"
@@ -10,11 +9,11 @@
 namespace platform {
 namespace {
 
-// Palettes hold their table on the heap, so a slot is a pointer wide.
-HandleTable<std::unique_ptr<ColorTable>>& Palettes() {
-  static HandleTable<std::unique_ptr<ColorTable>> table;
-  return table;
-}
+// Palettes hold their table in the slot, so there are fewer slots: 64 at a time.
+using PaletteTable = HandleTable<ColorTable, 6>;
+constinit PaletteTable palettes;
+
+PaletteTable& Palettes() { return palettes; }
 
 std::optional<DWORD> color_table_write_fault;
 
@@ -99,18 +98,17 @@ COLORREF GetPixel(HDC dc, int x, int y) {
 
 HPALETTE CreateHalftonePalette(HDC dc) {
   if (dc != HDC{} && SurfaceOf(dc) == nullptr) return HPALETTE{};
-  const std::uint32_t handle = Palettes().Add(std::make_unique<ColorTable>(HalftoneColorTable()));
+  const std::uint32_t handle = Palettes().Add(HalftoneColorTable());
   if (handle == 0) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
   return HPALETTE{handle};
 }
 
 UINT GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEENTRY* entries) {
-  const std::unique_ptr<ColorTable>* held = Palettes().Find(static_cast<std::uint32_t>(palette));
-  if (held == nullptr) {
+  const ColorTable* table = Palettes().Find(static_cast<std::uint32_t>(palette));
+  if (table == nullptr) {
     SetLastError(ERROR_INVALID_HANDLE);
     return 0;
   }
-  const ColorTable* table = held->get();
   if (entries == nullptr || start >= table->size()) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;

@@ -68,14 +68,11 @@ inline COLORREF SetPixel(HDC dc, int x, int y, COLORREF color) {
   const detail::DeviceContext* context =
       detail::device_contexts.Find(static_cast<std::uint32_t>(dc));
   if (context == nullptr) return detail::RefuseHandle();
-  Dib8* surface = context->surface;
-  std::uint8_t* row = surface->Row(y);
-  if (row == nullptr || static_cast<unsigned>(x) >= static_cast<unsigned>(surface->Width())) {
-    return CLR_INVALID;
-  }
-  const std::uint8_t index = surface->NearestIndex(color);
-  row[x] = index;
-  return ToColorRef(surface->Table()[index]);
+  Dib8& surface = *context->surface;
+  if (!surface.Contains(x, y)) return CLR_INVALID;
+  const PixelIndex index = surface.NearestPixelIndex(color);
+  surface.StoreIndex(x, y, index);
+  return ToColorRef(surface.Table()[static_cast<std::uint8_t>(index)]);
 }
 
 }  // namespace platform

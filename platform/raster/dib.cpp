@@ -34,7 +34,7 @@ std::unique_ptr<Dib8> Dib8::Create(int width, int height, const ColorTable& tabl
     return nullptr;
   }
   const std::size_t size = stride * rows;
-  std::unique_ptr<std::uint8_t[]> bits(new (std::nothrow) std::uint8_t[size == 0 ? 1 : size]);
+  std::unique_ptr<PixelIndex[]> bits(new (std::nothrow) PixelIndex[size == 0 ? 1 : size]);
   if (!bits) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
@@ -45,12 +45,12 @@ std::unique_ptr<Dib8> Dib8::Create(int width, int height, const ColorTable& tabl
 }
 
 Dib8::Dib8(int width, int height, std::ptrdiff_t stride, std::size_t size_bytes,
-           std::unique_ptr<std::uint8_t[]> bits, const ColorTable& table) noexcept
+           std::unique_ptr<PixelIndex[]> bits, const ColorTable& table) noexcept
     : width_(width),
       height_(height),
       stride_(stride),
-      size_bytes_(size_bytes),
       bits_(std::move(bits)),
+      size_bytes_(size_bytes),
       table_(table),
       table_generation_(NextTableGeneration()) {
   ClearCache();
@@ -66,16 +66,16 @@ int Dib8::SetTableEntries(int start, std::span<const RGBQUAD> colors) noexcept {
   return static_cast<int>(count);
 }
 
-std::uint8_t Dib8::CachedNearestIndex(COLORREF key) noexcept {
+PixelIndex Dib8::CachedNearestIndex(COLORREF key) noexcept {
   CacheEntry& entry = nearest_cache_[(key ^ (key >> 9) ^ (key >> 17)) & (kCacheSize - 1)];
-  if (entry.color != key) entry = CacheEntry{key, NearestTableIndex(table_, key)};
+  if (entry.color != key) entry = CacheEntry{key, PixelIndex{NearestTableIndex(table_, key)}};
   last_ = entry;
   return entry.index;
 }
 
 void Dib8::ClearCache() noexcept {
-  last_ = CacheEntry{CLR_INVALID, 0};
-  for (CacheEntry& entry : nearest_cache_) entry = CacheEntry{CLR_INVALID, 0};
+  last_ = CacheEntry{CLR_INVALID, PixelIndex{0}};
+  for (CacheEntry& entry : nearest_cache_) entry = CacheEntry{CLR_INVALID, PixelIndex{0}};
 }
 
 }  // namespace platform

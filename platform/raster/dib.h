@@ -3,8 +3,9 @@
 //
 // Terms: rows are stored top-down and row 0 is the top row; every row is `Stride()` bytes, the
 // width rounded up to a multiple of four, and the bytes past the width only pad the row. The
-// table has a generation that changes whenever an entry is written, so painters and colour
-// caches can tell a stale table by comparing one number.
+// table has a generation that changes whenever an entry is written, so colour caches and the
+// painter's lookup can tell a stale table by comparing one number. It says nothing about the
+// pixels: changes to those are reported by the graphics layer above (TPicture::Changed).
 #pragma once
 
 #include <cstddef>
@@ -15,6 +16,13 @@
 #include "platform/raster/color_ref.h"
 
 namespace platform {
+
+// One stored pixel: an index into the bitmap's table. It is a byte type of its own rather than
+// uint8_t because a store through uint8_t may alias any object: after every pixel set the
+// compiler would have to assume that the bitmap's size, rows and colour cache had changed and
+// load them again. A store through PixelIndex can only change pixels. Row() still hands out
+// uint8_t rows, which may read and write these bytes like any others.
+enum class PixelIndex : std::uint8_t {};
 
 class Dib8 {
  public:
@@ -33,14 +41,22 @@ class Dib8 {
 
   // The first byte of row `y`, or nullptr when `y` is outside 0..Height()-1.
   std::uint8_t* Row(int y) noexcept {
-    return static_cast<unsigned>(y) < static_cast<unsigned>(height_) ? bits_.get() + y * stride_
+    return static_cast<unsigned>(y) < static_cast<unsigned>(height_) ? Bytes() + y * stride_
                                                                      : nullptr;
   }
   const std::uint8_t* Row(int y) const noexcept { return const_cast<Dib8*>(this)->Row(y); }
 
   // All rows, padding included, Stride() × Height() bytes.
-  std::span<std::uint8_t> Bits() noexcept { return {bits_.get(), size_bytes_}; }
-  std::span<const std::uint8_t> Bits() const noexcept { return {bits_.get(), size_bytes_}; }
+  std::span<std::uint8_t> Bits() noexcept { return {Bytes(), size_bytes_}; }
+  std::span<const std::uint8_t> Bits() const noexcept { return const_cast<Dib8*>(this)->Bits(); }
+
+  // Whether (x, y) is a pixel of the bitmap: one unsigned compare a side.
+  bool Contains(int x, int y) const noexcept {
+    return static_cast<unsigned>(x) < static_cast<unsigned>(width_) &&
+           static_cast<unsigned>(y) < static_cast<unsigned>(height_);
+  }
+  // Stores `index` at (x, y), which must be inside (Contains).
+  void StoreIndex(int x, int y, PixelIndex index) noexcept { bits_[y * stride_ + x] = index; }
 
   const ColorTable& Table() const noexcept { return table_; }
   // Unique across all bitmaps of the process: equal generations mean the same table state of
@@ -55,30 +71,36 @@ class Dib8 {
   // the exact one, repeated colours just skip the search. A fill repeats one colour, so the
   // last answer is checked first, inline; recent ones are in a small table behind it.
   std::uint8_t NearestIndex(COLORREF color) noexcept {
+    return static_cast<std::uint8_t>(NearestPixelIndex(color));
+  }
+  PixelIndex NearestPixelIndex(COLORREF color) noexcept {
     const COLORREF key = color & 0x00FFFFFF;
-    if (key == last_.color) return last_.index;
+    if (key == last_.color) [[likely]]
+      return last_.index;
     return CachedNearestIndex(key);
   }
 
  private:
   Dib8(int width, int height, std::ptrdiff_t stride, std::size_t size_bytes,
-       std::unique_ptr<std::uint8_t[]> bits, const ColorTable& table) noexcept;
+       std::unique_ptr<PixelIndex[]> bits, const ColorTable& table) noexcept;
 
   struct CacheEntry {
     COLORREF color;  // CLR_INVALID marks an empty entry: no masked colour equals it.
-    std::uint8_t index;
+    PixelIndex index;
   };
   static constexpr std::size_t kCacheSize = 64;
 
-  std::uint8_t CachedNearestIndex(COLORREF key) noexcept;
+  std::uint8_t* Bytes() noexcept { return reinterpret_cast<std::uint8_t*>(bits_.get()); }
+  PixelIndex CachedNearestIndex(COLORREF key) noexcept;
   void ClearCache() noexcept;
 
+  // What every pixel set reads comes first, in one cache line.
   int width_;
   int height_;
   std::ptrdiff_t stride_;
+  std::unique_ptr<PixelIndex[]> bits_;
+  CacheEntry last_;
   std::size_t size_bytes_;
-  std::unique_ptr<std::uint8_t[]> bits_;
-  CacheEntry last_;  // beside the fields every pixel set reads
   ColorTable table_;
   std::uint64_t table_generation_;
   CacheEntry nearest_cache_[kCacheSize];

@@ -1,11 +1,13 @@
 // Objects behind opaque 32-bit handles, as the graphics API hands them out. A handle is
-// (generation << kSlotBits) | slot; every new object in a slot gets the slot's next
+// (generation << SlotBits) | slot; every new object in a slot gets the slot's next
 // generation, so an old handle to a reused slot is told apart from the new one. No handle has
 // the value 0.
 //
 // The slots are a fixed array, so checking a handle is one indexed load and one compare: every
-// call of the graphics API checks its handle, SetPixel once per pixel. For one thread; nothing
-// is locked.
+// call of the graphics API checks its handle, SetPixel once per pixel. Objects are held by
+// value and the table is a literal type, so a table at namespace scope is initialised at
+// compile time and its slots cost memory only once they are used. For one thread; nothing is
+// locked.
 #pragma once
 
 #include <array>
@@ -15,10 +17,10 @@
 
 namespace platform {
 
-template <typename Object>
+template <typename Object, std::uint32_t SlotBits = 12>
 class HandleTable {
  public:
-  static constexpr std::uint32_t kSlotBits = 12;
+  static constexpr std::uint32_t kSlotBits = SlotBits;
   static constexpr std::uint32_t kMaxSlots = 1u << kSlotBits;
 
   constexpr HandleTable() = default;

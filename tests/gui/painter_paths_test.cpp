@@ -21,9 +21,10 @@ using platform::RGBQUAD;
 using platform::fltk::ImagePainter;
 using test_support::PrivateXServer;
 
-// Odd, so every row ends in a partial group of four indices.
+// Odd, so every row ends in a partial group of four indices, and more rows than one request
+// of Xlib's holds, so XPutImage splits the image.
 constexpr int kWidth = 571;
-constexpr int kHeight = 37;
+constexpr int kHeight = 301;
 
 // 256 distinct colours, and rows that show every index in every column position modulo 4.
 std::unique_ptr<Dib8> PatternDib() {

@@ -191,7 +191,7 @@ TEST_F(PointFillingOfCanvasTest, EachPassStoresTheNearestTableColourWithOneChang
     SCOPED_TRACE(::testing::Message() << size.width << " x " << size.height);
     Bench bench(size.width, size.height);
     bench.Prepare();
-    const std::uint64_t generation_before = bench.image.Picture()->Generation();
+    test_support::ChangeReportCounter changes(*bench.image.Picture());
 
     PointFillingOfCanvas(bench.image, bench.time_field, bench.ms_field, bench.ScriptedClock());
 
@@ -202,8 +202,7 @@ TEST_F(PointFillingOfCanvasTest, EachPassStoresTheNearestTableColourWithOneChang
                   NearestIndex(table, kCanvasPassColors[pass]));
     }
     ExpectBytes(Bytes(bench.Surface()), bench.Surface(), size.width, size.height, kBlueIndex);
-    EXPECT_EQ(bench.image.Picture()->Generation() - generation_before,
-              3u * static_cast<std::uint64_t>(size.width * size.height));
+    EXPECT_EQ(changes.reports, 3u * static_cast<std::uint64_t>(size.width * size.height));
   }
 }
 

@@ -56,7 +56,7 @@ TEST(InitIndexedImage, ReplacesWhatThePictureHeldBefore) {
   old->SetWidth(10);
   old->SetHeight(10);
   std::fill_n(old->ScanLine(0), 10, std::uint8_t{3});
-  const std::uint64_t generation = image.Picture()->Generation();
+  test_support::ChangeReportCounter changes(*image.Picture());
 
   InitIndexedImage(image);
 
@@ -65,7 +65,7 @@ TEST(InitIndexedImage, ReplacesWhatThePictureHeldBefore) {
   EXPECT_EQ(bitmap->Height(), 4);
   EXPECT_TRUE(AllPixelsAre(*bitmap, kWhiteIndex));
   EXPECT_EQ(bitmap->Surface().Table(), BenchmarkTable());
-  EXPECT_GT(image.Picture()->Generation(), generation) << "the picture reports the change";
+  EXPECT_GT(changes.reports, 0u) << "the picture reports the change";
 }
 
 TEST(InitIndexedImage, AFailedTableWriteThrowsAndLeavesTheDefaultTable) {

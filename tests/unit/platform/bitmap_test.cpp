@@ -15,11 +15,19 @@
 namespace platform {
 namespace {
 
-// Counts the reports a picture passes on.
+// Counts what a picture tells it. One that catches up at once is told of every change report;
+// one that does not is told once, until someone else clears the mark.
 class CountingObserver final : public PictureObserver {
  public:
-  void PictureChanged(TPicture&) noexcept override { ++reports; }
+  explicit CountingObserver(bool catch_up = true) : catch_up_(catch_up) {}
+  void PictureChanged(TPicture& picture) noexcept override {
+    ++reports;
+    if (catch_up_) picture.ChangesSeen();
+  }
   int reports = 0;
+
+ private:
+  bool catch_up_;
 };
 
 bool AllBytesAre(const Dib8& dib, std::uint8_t value) {
@@ -259,13 +267,13 @@ TEST(TPicture, ReportsOneChangePerOperation) {
 
   TBitmap* bitmap = picture.Bitmap();
   ASSERT_NE(bitmap, nullptr);
-  EXPECT_EQ(picture.Generation(), 1u) << "making the bitmap is a change";
+  EXPECT_EQ(observer.reports, 1) << "making the bitmap is a change";
   EXPECT_EQ(picture.Bitmap(), bitmap) << "the held bitmap is kept";
-  EXPECT_EQ(picture.Generation(), 1u);
+  EXPECT_EQ(observer.reports, 1);
 
   bitmap->SetWidth(6);
   bitmap->SetHeight(4);
-  ASSERT_EQ(picture.Generation(), 3u);
+  ASSERT_EQ(observer.reports, 3);
 
   // One report per pixel set, clipped pixels included.
   int calls = 0;
@@ -273,27 +281,47 @@ TEST(TPicture, ReportsOneChangePerOperation) {
     for (int x = -1; x <= 6; ++x) {
       bitmap->Canvas()->SetPixels(x, y, clRed);
       ++calls;
-      ASSERT_EQ(picture.Generation(), 3u + calls);
+      ASSERT_EQ(observer.reports, 3 + calls);
     }
   }
 
   bitmap->Canvas()->Draw(0, 0, *bitmap);
-  EXPECT_EQ(picture.Generation(), 4u + calls);
+  EXPECT_EQ(observer.reports, 4 + calls);
 
   // Setting what is already there is no change.
   bitmap->SetWidth(6);
   bitmap->SetPixelFormat(TPixelFormat::pfDevice);
-  EXPECT_EQ(picture.Generation(), 4u + calls);
+  EXPECT_EQ(observer.reports, 4 + calls);
+}
 
-  EXPECT_EQ(observer.reports, static_cast<int>(picture.Generation()));
+TEST(TPicture, TellsItsObserverOnceUntilTheChangesAreSeen) {
+  TPicture picture;
+  CountingObserver observer(/*catch_up=*/false);
+  picture.SetObserver(&observer);
+  TBitmap* bitmap = picture.Bitmap();
+  bitmap->SetWidth(3);
+  bitmap->SetHeight(2);
+  for (int x = 0; x < 3; ++x) bitmap->Canvas()->SetPixels(x, 0, clBlue);
+  EXPECT_EQ(observer.reports, 1);
+  EXPECT_TRUE(picture.HasUnseenChange());
+
+  picture.ChangesSeen();
+  EXPECT_FALSE(picture.HasUnseenChange());
+  EXPECT_EQ(observer.reports, 1) << "catching up is not a change";
+
+  bitmap->Canvas()->SetPixels(1, 1, clRed);
+  bitmap->Canvas()->SetPixels(2, 1, clRed);
+  EXPECT_EQ(observer.reports, 2);
+  EXPECT_TRUE(picture.HasUnseenChange());
 }
 
 TEST(TPicture, GraphicIsEmptyUntilABitmapIsAskedFor) {
   TPicture picture;
   EXPECT_EQ(picture.Graphic(), nullptr);
-  EXPECT_EQ(picture.Generation(), 0u);
+  EXPECT_FALSE(picture.HasUnseenChange());
   TBitmap* bitmap = picture.Bitmap();
   EXPECT_EQ(picture.Graphic(), bitmap);
+  EXPECT_TRUE(picture.HasUnseenChange());
 }
 
 }  // namespace

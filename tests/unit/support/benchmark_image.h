@@ -26,4 +26,17 @@ inline bool AllPixelsAre(platform::TBitmap& bitmap, std::uint8_t index) {
   return true;
 }
 
+// Counts every change report of a picture. It takes the place of the picture's observer (for
+// an image, the image itself, which is then no longer told) and catches up at once, so the
+// picture tells it of each report rather than of the first after a paint.
+class ChangeReportCounter final : public platform::PictureObserver {
+ public:
+  explicit ChangeReportCounter(platform::TPicture& picture) { picture.SetObserver(this); }
+  void PictureChanged(platform::TPicture& picture) noexcept override {
+    ++reports;
+    picture.ChangesSeen();
+  }
+  std::uint64_t reports = 0;
+};
+
 }  // namespace test_support
