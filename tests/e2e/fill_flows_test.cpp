@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -148,6 +149,9 @@ void ExpectFresh(const Readout& readout) {
 // and keeps every colour the point showed, in order, each change once.
 class PointWatch {
  public:
+  // Returns once the watch has its connection and has seen the point once, so that nothing
+  // the test does afterwards can happen before it looks; on a loaded machine the thread may
+  // otherwise not have started by then.
   PointWatch(const std::string& display_name, Point point)
       : thread_([this, display_name, point](std::stop_token stop) {
           try {
@@ -155,12 +159,18 @@ class PointWatch {
             while (!stop.stop_requested()) {
               const Rgb colour = eye.PixelAt(point);
               if (colours_.empty() || !(colours_.back() == colour)) colours_.push_back(colour);
+              watching_ = true;
               std::this_thread::sleep_for(milliseconds(1));
             }
           } catch (const std::exception& error) {
             failure_ = error.what();
           }
-        }) {}
+          ended_ = true;
+        }) {
+    if (!PollUntil(kDeadline, [this] { return watching_ || ended_; })) {
+      throw std::runtime_error("the watch never looked at the screen");
+    }
+  }
 
   // Stops watching and returns the colours seen; throws if the watch itself failed.
   std::vector<Rgb> Stop() {
@@ -173,6 +183,8 @@ class PointWatch {
  private:
   std::vector<Rgb> colours_;
   std::string failure_;
+  std::atomic<bool> watching_ = false;
+  std::atomic<bool> ended_ = false;
   std::jthread thread_;  // last, so it starts after and stops before the members it fills
 };
 

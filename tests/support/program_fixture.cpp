@@ -154,6 +154,20 @@ void ProgramFixture::Type(const DesignedControl& field, std::string_view text) {
 
 std::optional<Point> ProgramFixture::ImagePixelNot(Rgb colour) {
   const Rect image = OnScreen(kImage);
+  // Three points first: waits call this every few milliseconds, and while the image has not
+  // turned yet they show it at a tiny part of the cost of reading the whole image back (for
+  // the test, the X server and the kernel alike). Only the whole image decides that it has.
+  const Rect screen = session_.ScreenArea();
+  const int left = std::max(image.x, 0);
+  const int top = std::max(image.y, 0);
+  const int right = std::min(image.x + image.width, screen.width);
+  const int bottom = std::min(image.y + image.height, screen.height);
+  if (right > left && bottom > top) {
+    for (const Point point : {Point{(left + right) / 2, (top + bottom) / 2}, Point{left, top},
+                              Point{right - 1, bottom - 1}}) {
+      if (!(session_.PixelAt(point) == colour)) return point;
+    }
+  }
   return session_.Capture(image).FindPixelNot(image, colour);
 }
 
