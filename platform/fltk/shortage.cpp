@@ -17,7 +17,7 @@ std::string ResourceShortage(std::size_t bytes) {
     getrlimit(RLIMIT_NOFILE, &limit);
     return "too many open files (the limit is " + std::to_string(limit.rlim_cur) + ")";
   } else if (errno == ENFILE) {
-    return "too many open files in the system";
+    return "the system's table of open files is full";
   }
   if (bytes == 0) return {};
   // Address space, not pages: a limit such as ulimit -v refuses the mapping itself.
