@@ -27,7 +27,8 @@ namespace {
 // Only the layering is missing: no image, picture, bitmap and canvas objects, no handle table
 // class, no device context. Like the fill, the loop is a function of its own that knows nothing
 // about the objects it is given (noipa: the compiler may not specialise it for this caller), and
-// what needs the outside world (the nearest-colour search, the window system) is a call.
+// what needs the outside world (the nearest-colour search, the window system) is a call. The
+// branches carry the same likelihoods the program's code gives them.
 namespace inline_floor {
 
 struct Surface {
@@ -67,24 +68,25 @@ thread_local std::uint32_t last_error = 0;
     const int width = image.width;
     for (int x = 0; x < width; ++x) {
       const Canvas* canvas = image.canvas;
-      if (canvas == nullptr) NoCanvas();
+      if (canvas == nullptr) [[unlikely]]
+        NoCanvas();
       const std::uint32_t handle = canvas->handle;
       const Slot& slot = slots[handle & kSlotMask];
-      if (handle == 0 || slot.handle != handle) {
+      if (handle == 0 || slot.handle != handle) [[unlikely]] {
         last_error = 6;
       } else {
         Surface& surface = *slot.surface;
         const platform::COLORREF rgb = platform::ColorToRGB(color) & 0x00FFFFFF;
         if (static_cast<unsigned>(x) < static_cast<unsigned>(surface.width) &&
-            static_cast<unsigned>(y) < static_cast<unsigned>(surface.height)) {
-          if (rgb != surface.last_color) {
+            static_cast<unsigned>(y) < static_cast<unsigned>(surface.height)) [[likely]] {
+          if (rgb != surface.last_color) [[unlikely]] {
             surface.last_index = platform::NearestTableIndex(*surface.table, rgb);
             surface.last_color = rgb;
           }
           surface.bits[y * surface.stride + x] = surface.last_index;
         }
       }
-      if (!image.invalid) {
+      if (!image.invalid) [[unlikely]] {
         image.invalid = true;
         Invalidate(image);
       }

@@ -1,7 +1,9 @@
 #include "platform/raster/expand.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
+#include <iterator>
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
@@ -72,7 +74,10 @@ struct ExpandKernels {
   // them. Interleaving the four planes bytewise, then wordwise, gives the 32-bit pixels; the
   // interleaves work within 128-bit lanes, so the indices are first put in the order that makes
   // the pixels come out in order. Row ends are loaded and stored under masks, so nothing past a
-  // row is read or written.
+  // row is read or written. When the last byte of every value is the same (the unused top byte
+  // of a 24-bit screen's pixels, on this host's byte order), that plane is a constant and its
+  // lookups are left out.
+  template <bool kByte3Constant>
   [[RGB_VBMI_TARGET]] static void Avx512Vbmi(const PixelLookup& lookup, const std::uint8_t* indices,
                                              std::ptrdiff_t index_stride, std::uint32_t* pixels,
                                              std::ptrdiff_t pixel_stride, int width,
@@ -102,7 +107,12 @@ struct ExpandKernels {
         const __m512i byte0 = PlaneBytes(index, upper, p00, p01, p02, p03);
         const __m512i byte1 = PlaneBytes(index, upper, p10, p11, p12, p13);
         const __m512i byte2 = PlaneBytes(index, upper, p20, p21, p22, p23);
-        const __m512i byte3 = PlaneBytes(index, upper, p30, p31, p32, p33);
+        __m512i byte3;
+        if constexpr (kByte3Constant) {
+          byte3 = _mm512_set1_epi8(static_cast<char>(t[3][0]));
+        } else {
+          byte3 = PlaneBytes(index, upper, p30, p31, p32, p33);
+        }
         const __m512i low01 = _mm512_unpacklo_epi8(byte0, byte1);
         const __m512i high01 = _mm512_unpackhi_epi8(byte0, byte1);
         const __m512i low23 = _mm512_unpacklo_epi8(byte2, byte3);
@@ -127,6 +137,16 @@ struct ExpandKernels {
       }
     }
   }
+
+  static void Vbmi(const PixelLookup& lookup, const std::uint8_t* indices,
+                   std::ptrdiff_t index_stride, std::uint32_t* pixels, std::ptrdiff_t pixel_stride,
+                   int width, int height) noexcept {
+    if (lookup.byte3_constant_) {
+      Avx512Vbmi<true>(lookup, indices, index_stride, pixels, pixel_stride, width, height);
+    } else {
+      Avx512Vbmi<false>(lookup, indices, index_stride, pixels, pixel_stride, width, height);
+    }
+  }
 #endif
 };
 
@@ -137,6 +157,8 @@ void PixelLookup::Assign(const std::array<std::uint32_t, 256>& values) noexcept 
     std::memcpy(bytes, &values[i], sizeof bytes);
     for (int k = 0; k < 4; ++k) planes_[k][i] = bytes[k];
   }
+  const std::uint8_t* top = planes_[3];
+  byte3_constant_ = std::all_of(top, top + 256, [top](std::uint8_t b) { return b == top[0]; });
 }
 
 bool KernelRunsHere(ExpandKernel kernel) noexcept {
@@ -173,7 +195,7 @@ void ExpandRowsWith(ExpandKernel kernel, const PixelLookup& lookup, const std::u
                     int width, int height) noexcept {
 #if RGB_EXPAND_HAS_AVX512
   if (kernel == ExpandKernel::kAvx512Vbmi) {
-    ExpandKernels::Avx512Vbmi(lookup, indices, index_stride, pixels, pixel_stride, width, height);
+    ExpandKernels::Vbmi(lookup, indices, index_stride, pixels, pixel_stride, width, height);
     return;
   }
 #endif

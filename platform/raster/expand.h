@@ -26,6 +26,7 @@ class PixelLookup {
   std::array<std::uint32_t, 256> values_;
   // Byte k of every value, by index: what the vector kernel looks up 64 indices at a time.
   alignas(64) std::uint8_t planes_[4][256];
+  bool byte3_constant_ = false;  // every value's last byte the same
 };
 
 // The ways to expand, from the plainest to the fastest. Every kernel writes exactly the same

@@ -18,6 +18,14 @@ PixelLookup DistinctLookup() {
   return PixelLookup(values);
 }
 
+// The same with the top byte 0 in every value, as a 24-bit screen's pixels have it: the vector
+// kernel leaves that byte's lookups out.
+PixelLookup TwentyFourBitLookup() {
+  std::array<std::uint32_t, 256> values = DistinctLookup().Values();
+  for (std::uint32_t& value : values) value &= 0x00FFFFFF;
+  return PixelLookup(values);
+}
+
 constexpr std::uint32_t kUntouched = 0xDEADBEEF;
 
 struct Kernel {
@@ -62,9 +70,8 @@ TEST(ExpandRows, EveryKernelWritesTheLookupOfEveryIndexAndNothingPastTheRow) {
   }
 }
 
-TEST(ExpandRows, EveryIndexAtEveryPositionOfAStep) {
-  const PixelLookup lookup = DistinctLookup();
-  // 256 rows of 64: row r holds r + x at column x, so each index meets each of the 64 lanes.
+// 256 rows of 64: row r holds r + x at column x, so each index meets each of the 64 lanes.
+void ExpectEveryIndexAtEveryLane(const PixelLookup& lookup) {
   constexpr int kWidth = 64;
   std::vector<std::uint8_t> indices(256 * kWidth);
   for (int r = 0; r < 256; ++r) {
@@ -79,6 +86,17 @@ TEST(ExpandRows, EveryIndexAtEveryPositionOfAStep) {
     for (std::size_t i = 0; i < indices.size(); ++i) {
       ASSERT_EQ(pixels[i], lookup.Values()[indices[i]]) << "entry " << i;
     }
+  }
+}
+
+TEST(ExpandRows, EveryIndexAtEveryPositionOfAStep) {
+  {
+    SCOPED_TRACE("every byte of every value distinct");
+    ExpectEveryIndexAtEveryLane(DistinctLookup());
+  }
+  {
+    SCOPED_TRACE("top byte 0 in every value");
+    ExpectEveryIndexAtEveryLane(TwentyFourBitLookup());
   }
 }
 
