@@ -30,13 +30,20 @@ make_path() {
   ln -s "$(command -v bash)" "$(command -v id)" "$dir/"
   cat >"$dir/dpkg-query" <<EOF
 #!$(command -v bash)
-# Called as: dpkg-query -W -f=FORMAT PACKAGE
-package=\${!#}
-if $(command -v grep) -qx -e "\$package" -e '\*' "$missing_list"; then
-  echo "dpkg-query: no packages found matching \$package" >&2
-  exit 1
-fi
-printf 'install ok installed'
+# Called as: dpkg-query -W -f=FORMAT PACKAGE...; like dpkg-query, it writes FORMAT for each
+# package it knows, names each one it does not on stderr, and then exits 1.
+format=\${2#-f=}
+status=0
+for package in "\${@:3}"; do
+  if $(command -v grep) -qx -e "\$package" -e '\*' "$missing_list"; then
+    echo "dpkg-query: no packages found matching \$package" >&2
+    status=1
+    continue
+  fi
+  line=\${format//'\${Package}'/\$package}
+  printf '%b' "\${line//'\${Status}'/install ok installed}"
+done
+exit \$status
 EOF
   cat >"$dir/apt-get" <<EOF
 #!$(command -v bash)
