@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -157,19 +158,25 @@ class UnderLimit : public ProgramFixture, public ::testing::WithParamInterface<L
     const std::vector<Window> shown = session_.TopLevelWindows(kMainTitle, Visibility::kAny);
     if (program_->Running() && !shown.empty()) {
       window_ = shown.front();
-      // It may still fail while it draws the window, and must end cleanly if it does; a
-      // window that stays without its image is no run.
-      const bool drawn_or_ended =
-          PollUntil(kDeadline, [&] { return !program_->Running() || !ImagePixelNot(kWhite); });
-      EXPECT_TRUE(drawn_or_ended) << "the window never showed its image";
-      if (program_->Running()) {
-        Click(kExitButton);
-        const std::optional<ExitStatus> status = program_->WaitForExit(kDeadline);
-        EXPECT_TRUE(status) << "Exit did not end it";
-        if (status == ExitStatus{.code = 0}) {
-          EXPECT_EQ(program_->StandardError(), "");
-          return Outcome::kRan;
+      // The window can go between two looks at it when the program ends just then (at a
+      // limit where drawing is the step that fails): how the program ended decides.
+      try {
+        // It may still fail while it draws the window, and must end cleanly if it does; a
+        // window that stays without its image is no run.
+        const bool drawn_or_ended =
+            PollUntil(kDeadline, [&] { return !program_->Running() || !ImagePixelNot(kWhite); });
+        EXPECT_TRUE(drawn_or_ended) << "the window never showed its image";
+        if (program_->Running()) {
+          Click(kExitButton);
+          const std::optional<ExitStatus> status = program_->WaitForExit(kDeadline);
+          EXPECT_TRUE(status) << "Exit did not end it";
+          if (status == ExitStatus{.code = 0}) {
+            EXPECT_EQ(program_->StandardError(), "");
+            return Outcome::kRan;
+          }
         }
+      } catch (const std::exception&) {
+        return Ended();
       }
     }
     return Ended();
