@@ -13,7 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/x_properties.h"
+
 namespace desktop {
+
+using test_support::Property32;
 
 struct WindowClass {
   std::string name;
@@ -33,33 +37,6 @@ inline std::optional<WindowClass> ClassOf(Display* display, Window window) {
   XFree(hint.res_name);
   XFree(hint.res_class);
   return result;
-}
-
-// A 32-bit property as numbers (longs, as Xlib hands them over).
-inline std::vector<unsigned long> Property32(Display* display, Window window, const char* name,
-                                             Atom type) {
-  std::vector<unsigned long> values;
-  long offset = 0;
-  for (;;) {
-    Atom actual = None;
-    int format = 0;
-    unsigned long items = 0;
-    unsigned long remaining = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), offset, 65536, False,
-                           type, &actual, &format, &items, &remaining, &data) != Success) {
-      break;
-    }
-    if (data != nullptr && format == 32) {
-      // Xlib widens each 32-bit item to a long, with the sign of its top bit.
-      const auto* longs = reinterpret_cast<unsigned long*>(data);
-      for (unsigned long i = 0; i < items; ++i) values.push_back(longs[i] & 0xFFFFFFFFul);
-    }
-    if (data != nullptr) XFree(data);
-    offset += static_cast<long>(items);
-    if (remaining == 0 || items == 0) break;
-  }
-  return values;
 }
 
 // How wide `text` is inked in the UI's face at `pixel_size`, measured by Xft on the test's

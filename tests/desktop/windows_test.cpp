@@ -69,8 +69,8 @@ std::vector<unsigned long> IconOfSize(const std::vector<unsigned long>& property
     return ::testing::AssertionFailure()
            << "class " << (window_class ? *window_class : WindowClass{"<none>", ""});
   }
-  const std::vector<unsigned long> icon =
-      IconOfSize(Property32(display, window, "_NET_WM_ICON", XA_CARDINAL), 48);
+  const std::vector<unsigned long> icon = IconOfSize(
+      Property32(display, window, XInternAtom(display, "_NET_WM_ICON", False), XA_CARDINAL), 48);
   if (icon.empty()) return ::testing::AssertionFailure() << "no 48 x 48 _NET_WM_ICON";
   const std::vector<unsigned long> shipped = ShippedIcon();
   const auto [ours, theirs] = std::mismatch(icon.begin(), icon.end(), shipped.begin());
@@ -90,8 +90,8 @@ TEST_F(ProgramWindows, BothCarryTheProjectsIconAndClassWhateverTheBinaryIsCalled
   const std::optional<Window> box = session_.WaitForWindow(kTableFaultBoxTitle);
   ASSERT_TRUE(box) << "no error box; stderr: " << program_->StandardError();
   EXPECT_TRUE(CarriesTheProgramsIdentity(session_.Raw(), *box)) << "the error box";
-  const std::vector<unsigned long> type =
-      Property32(session_.Raw(), *box, "_NET_WM_WINDOW_TYPE", XA_ATOM);
+  const std::vector<unsigned long> type = Property32(
+      session_.Raw(), *box, XInternAtom(session_.Raw(), "_NET_WM_WINDOW_TYPE", False), XA_ATOM);
   EXPECT_EQ(type, (std::vector<unsigned long>{
                       XInternAtom(session_.Raw(), "_NET_WM_WINDOW_TYPE_DIALOG", False)}));
 

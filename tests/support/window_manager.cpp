@@ -7,25 +7,16 @@
 
 #include <stdexcept>
 
+#include "tests/support/x_properties.h"
+
 namespace test_support {
 namespace {
 
 // The window a manager names on the root in _NET_SUPPORTING_WM_CHECK, or None.
 Window SupportingWindow(Display* display) {
   const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
-  Atom type = None;
-  int format = 0;
-  unsigned long items = 0;
-  unsigned long remaining = 0;
-  unsigned char* data = nullptr;
-  Window window = None;
-  if (XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
-                         &format, &items, &remaining, &data) == Success &&
-      data != nullptr && items == 1 && format == 32) {
-    window = static_cast<Window>(*reinterpret_cast<unsigned long*>(data));
-  }
-  if (data != nullptr) XFree(data);
-  return window;
+  const auto values = Property32(display, DefaultRootWindow(display), check, XA_WINDOW);
+  return values.size() == 1 ? static_cast<Window>(values.front()) : None;
 }
 
 // True once a manager owns the screen's manager selection and has announced itself.
@@ -46,17 +37,7 @@ bool ManagesAWindow(Display* display) {
   const bool managed = PollUntil(kDeadline, [&] {
     XMapWindow(display, probe);
     XSync(display, False);
-    Atom type = None;
-    int format = 0;
-    unsigned long items = 0;
-    unsigned long remaining = 0;
-    unsigned char* data = nullptr;
-    const bool has_state =
-        XGetWindowProperty(display, probe, wm_state, 0, 1, False, wm_state, &type, &format, &items,
-                           &remaining, &data) == Success &&
-        items == 1;
-    if (data != nullptr) XFree(data);
-    return has_state;
+    return !Property32(display, probe, wm_state, wm_state).empty();
   });
   XDestroyWindow(display, probe);
   XSync(display, False);
@@ -144,19 +125,9 @@ void ManagerRequests::Close(Window client) {
 
 std::optional<long> ManagerRequests::State(Window client) {
   const Atom wm_state = XInternAtom(display_, "WM_STATE", False);
-  Atom type = None;
-  int format = 0;
-  unsigned long items = 0;
-  unsigned long remaining = 0;
-  unsigned char* data = nullptr;
-  std::optional<long> state;
-  if (XGetWindowProperty(display_, client, wm_state, 0, 2, False, wm_state, &type, &format, &items,
-                         &remaining, &data) == Success &&
-      data != nullptr && items >= 1 && format == 32) {
-    state = *reinterpret_cast<long*>(data);
-  }
-  if (data != nullptr) XFree(data);
-  return state;
+  const auto values = Property32(display_, client, wm_state, wm_state);
+  if (values.empty()) return std::nullopt;
+  return static_cast<long>(values.front());
 }
 
 Window ManagerRequests::KeyboardFocus() {
