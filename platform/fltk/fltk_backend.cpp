@@ -101,14 +101,9 @@ void ToolkitFatal(const char* format, ...) {
 // or memory, so a failure names the shortage when there is one.
 bool AnyFontInstalled() {
   if (FcInit() != FcTrue) return false;
-  FcPattern* pattern = FcPatternCreate();
-  FcObjectSet* objects = FcObjectSetBuild(FC_FILE, nullptr);
-  FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
-  const bool any = fonts != nullptr && fonts->nfont > 0;
-  if (fonts != nullptr) FcFontSetDestroy(fonts);
-  FcObjectSetDestroy(objects);
-  FcPatternDestroy(pattern);
-  return any;
+  // The configuration's own set of system fonts, read in place rather than listed in a copy.
+  const FcFontSet* fonts = FcConfigGetFonts(nullptr, FcSetSystem);
+  return fonts != nullptr && fonts->nfont > 0;
 }
 
 // DISPLAY as the message shows it: on one line and short enough to read. Control characters

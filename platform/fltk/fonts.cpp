@@ -18,21 +18,12 @@
 namespace platform::fltk {
 namespace {
 
-// The size of the file fontconfig picks for `family`, for the memory a load of it needs.
-std::size_t FontFileSize(const std::string& family) {
-  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family.c_str()));
-  if (pattern == nullptr) return 0;
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-  FcPatternDestroy(pattern);
-  if (match == nullptr) return 0;
+// The size of the file a match names, for the memory a load of it needs; 0 when unknown.
+std::size_t FontFileSize(const FcPattern* match) {
   FcChar8* file = nullptr;
   struct stat info {};
   const bool found = FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
                      stat(reinterpret_cast<const char*>(file), &info) == 0;
-  FcPatternDestroy(match);
   return found ? static_cast<std::size_t>(info.st_size) : 0;
 }
 
@@ -44,21 +35,16 @@ std::size_t FontFileSize(const std::string& family) {
 // Loads the face of `family` at `pixel_size` now, while a failure can still be reported, rather
 // than at the first text the toolkit draws: there a failure ends the program with a line about
 // the fontconfig set-up, or, short of memory, fontconfig itself crashes on an allocation it does
-// not check. So the memory a load needs is made sure of first, then the face is opened the way
-// the toolkit opens a regular face (family, medium weight, roman slant, pixel size, Unicode
-// encoding), and then the toolkit's own font for it is made, which Xft hands the open face
-// (it keeps open fonts by what they render). Kept open for the life of the process, as the
-// toolkit keeps its own.
+// not check. The face is matched the way the toolkit matches a regular face (family, medium
+// weight, roman slant, pixel size, Unicode encoding); the memory a load of the file it names
+// needs is made sure of before the file is opened; then the toolkit's own font for it is made,
+// which Xft hands the open face (it keeps open fonts by what they render). Kept open for the
+// life of the process, as the toolkit keeps its own.
 void LoadFace(const std::string& family, int pixel_size, Fl_Font toolkit_face) {
   static std::set<std::pair<std::string, int>> loaded;
   if (loaded.contains({family, pixel_size})) return;
-  // The file is mapped whole; its tables and the toolkit's matching take a little more.
-  const std::size_t needed = FontFileSize(family) + (std::size_t{256} << 10);
-  if (std::string shortage = ResourceShortage(needed); !shortage.empty()) {
-    CannotLoad(family, std::move(shortage));
-  }
   FcPattern* pattern = FcPatternCreate();
-  XftFont* font = nullptr;
+  FcPattern* match = nullptr;
   if (pattern != nullptr) {
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     FcPatternAddInteger(pattern, FC_WEIGHT, FC_WEIGHT_MEDIUM);
@@ -66,11 +52,18 @@ void LoadFace(const std::string& family, int pixel_size, Fl_Font toolkit_face) {
     FcPatternAddDouble(pattern, FC_PIXEL_SIZE, pixel_size);
     FcPatternAddString(pattern, XFT_ENCODING, reinterpret_cast<const FcChar8*>("iso10646-1"));
     XftResult result = XftResultNoMatch;
-    FcPattern* match = XftFontMatch(fl_display, fl_screen, pattern, &result);
+    match = XftFontMatch(fl_display, fl_screen, pattern, &result);
     FcPatternDestroy(pattern);
-    // XftFontOpenPattern takes the match over, also when it fails.
-    if (match != nullptr) font = XftFontOpenPattern(fl_display, match);
   }
+  // The file is mapped whole; its tables and the toolkit's matching take a little more.
+  const std::size_t needed =
+      (match != nullptr ? FontFileSize(match) : 0) + (std::size_t{256} << 10);
+  if (std::string shortage = ResourceShortage(needed); !shortage.empty()) {
+    if (match != nullptr) FcPatternDestroy(match);
+    CannotLoad(family, std::move(shortage));
+  }
+  // XftFontOpenPattern takes the match over, also when it fails.
+  XftFont* font = match != nullptr ? XftFontOpenPattern(fl_display, match) : nullptr;
   if (font == nullptr) CannotLoad(family, ResourceShortage(needed));
   fl_font(toolkit_face, pixel_size);
   loaded.emplace(family, pixel_size);

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "platform/fltk/x_display.h"
+#include "platform/system/prefault.h"
 
 namespace platform::fltk {
 namespace {
@@ -123,6 +124,8 @@ bool ImagePainter::EnsureBuffer(int width, int height) {
         // Marked for removal now, so the segment goes with the last detach whatever happens.
         shmctl(buffer->segment.shmid, IPC_RMID, nullptr);
         if (attached) {
+          // The first paint writes the whole buffer.
+          PrefaultForWriting(buffer->segment.shmaddr, size);
           buffer->image->data = buffer->segment.shmaddr;
           buffer->shared = true;
           buffer_ = std::move(buffer);

@@ -8,6 +8,7 @@
 
 #include "platform/raster/nearest_color.h"
 #include "platform/system/last_error.h"
+#include "platform/system/prefault.h"
 
 namespace platform {
 namespace {
@@ -39,6 +40,8 @@ std::unique_ptr<Dib8> Dib8::Create(int width, int height, const ColorTable& tabl
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
+  // Written whole right away, and a large block comes fresh from the kernel.
+  PrefaultForWriting(bits.get(), size);
   std::memset(bits.get(), fill, size);
   return std::unique_ptr<Dib8>(
       new Dib8(width, height, static_cast<std::ptrdiff_t>(stride), size, std::move(bits), table));
