@@ -11,13 +11,13 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/desktop/desktop_checks.h"
 #include "tests/desktop/managed_program.h"
+#include "tests/support/text_patterns.h"
 
 namespace desktop {
 namespace {
@@ -58,16 +58,16 @@ constexpr char kOrdinaryUser[] = "nobody";
 // The lines of an strace log for calls that create, write, rename, delete or change a file,
 // whether they succeeded or not: an attempt is as much a fault as a success.
 std::vector<std::string> FileChanges(const std::string& log) {
-  static const std::regex kOpenForWriting(
+  static const test_support::TextPattern kOpenForWriting(
       R"(\b(open|openat|openat2|creat)\(.*(O_WRONLY|O_RDWR|O_CREAT|O_TRUNC|O_APPEND))");
-  static const std::regex kChange(
+  static const test_support::TextPattern kChange(
       R"(\b(creat|mkdir|mkdirat|rmdir|unlink|unlinkat|rename|renameat|renameat2|link|linkat|)"
       R"(symlink|symlinkat|chmod|fchmodat|chown|lchown|fchownat|truncate|ftruncate|utime|)"
       R"(utimes|utimensat|futimesat|mknod|mknodat|setxattr|lsetxattr|removexattr)\()");
   std::vector<std::string> changes;
   std::istringstream lines(log);
   for (std::string line; std::getline(lines, line);) {
-    if (std::regex_search(line, kOpenForWriting) || std::regex_search(line, kChange)) {
+    if (kOpenForWriting.FoundIn(line) || kChange.FoundIn(line)) {
       changes.push_back(line);
     }
   }

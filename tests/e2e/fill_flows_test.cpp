@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <stop_token>
@@ -22,6 +21,7 @@
 #include <vector>
 
 #include "tests/support/program_fixture.h"
+#include "tests/support/text_patterns.h"
 
 namespace e2e {
 namespace {
@@ -129,19 +129,18 @@ std::ostream& operator<<(std::ostream& out, const Readout& readout) {
 // Both tell the same duration: the milliseconds never read below the whole milliseconds the
 // time text was formatted from, and only exceed them past two and a half minutes.
 void ExpectFresh(const Readout& readout) {
-  static const std::regex kAnyTimeText("^00.{6}$");
-  static const std::regex kCLocaleTimeText("^00:([0-5][0-9]):([0-5][0-9])$");
-  static const std::regex kWholeNumber("^-?(0|[1-9][0-9]*)$");
-  EXPECT_TRUE(std::regex_match(readout.time, kAnyTimeText)) << readout;
-  std::smatch time;
-  const bool time_shaped = std::regex_match(readout.time, time, kCLocaleTimeText);
-  EXPECT_TRUE(time_shaped) << readout;
-  const bool ms_shaped = std::regex_match(readout.ms, kWholeNumber);
+  static const TextPattern kAnyTimeText("^00.{6}$");
+  static const TextPattern kCLocaleTimeText("^00:([0-5][0-9]):([0-5][0-9])$");
+  static const TextPattern kWholeNumber("^-?(0|[1-9][0-9]*)$");
+  EXPECT_TRUE(kAnyTimeText.Matches(readout.time)) << readout;
+  const std::optional<std::vector<std::string>> time = kCLocaleTimeText.MatchGroups(readout.time);
+  EXPECT_TRUE(time.has_value()) << readout;
+  const bool ms_shaped = kWholeNumber.Matches(readout.ms);
   EXPECT_TRUE(ms_shaped) << readout;
-  if (!time_shaped || !ms_shaped) return;
+  if (!time || !ms_shaped) return;
   const long ms = std::stol(readout.ms);
   EXPECT_GE(ms, 0) << readout;
-  const long seconds = std::stol(time[1].str()) * 60 + std::stol(time[2].str());
+  const long seconds = std::stol((*time)[1]) * 60 + std::stol((*time)[2]);
   EXPECT_EQ(seconds, ms / 1000) << "the two fields disagree: " << readout;
 }
 

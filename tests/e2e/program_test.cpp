@@ -8,11 +8,11 @@
 #include <cmath>
 #include <functional>
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <string>
 
 #include "tests/support/program_fixture.h"
+#include "tests/support/text_patterns.h"
 
 namespace e2e {
 namespace {
@@ -121,7 +121,7 @@ TEST_P(TabToButton, SpaceRunsThatBenchmark) {
   session_.PressKey(XK_space);
   EXPECT_TRUE(IsCLocaleTimeText(Read(stop.written[0])));
   // A run can take under a millisecond, so the count may read "0" again.
-  EXPECT_TRUE(std::regex_match(Read(stop.written[1]), std::regex("[0-9]+")));
+  EXPECT_TRUE(TextPattern("[0-9]+").Matches(Read(stop.written[1])));
   for (const DesignedControl& field : stop.untouched) {
     SCOPED_TRACE(field.name);
     EXPECT_EQ(Read(field), "0");

@@ -5,6 +5,8 @@
 #   platform/fltk/                          may include FLTK and X11: the backend
 #   bench/, shell/, platform/ (all but fltk) must not: the program's display-free code
 #   tests/unit/, tests/fuzz/                must not: they test that code without a display
+#   tests/support/test_headers.h            must not: every test file, unit tests included,
+#                                           gets it through the shared precompiled header
 #   tests/ elsewhere (support, e2e, gui, reliability, package) and benchmarks/
 #                                           may: they drive X as a user does, or measure our
 #                                           code against raw X and FLTK
@@ -17,9 +19,9 @@ root=${1:?usage: check_fence.sh SOURCE_ROOT}
 [[ -d "$root" ]] || { echo "no such folder: $root" >&2; exit 2; }
 cd "$root"
 
-fenced=(bench shell platform tests/unit tests/fuzz)
+fenced=(bench shell platform tests/unit tests/fuzz tests/support/test_headers.h)
 existing=()
-for folder in "${fenced[@]}"; do [[ -d "$folder" ]] && existing+=("$folder"); done
+for folder in "${fenced[@]}"; do [[ -e "$folder" ]] && existing+=("$folder"); done
 [[ ${#existing[@]} -gt 0 ]] || { echo "none of ${fenced[*]} under $root" >&2; exit 2; }
 
 pattern='^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"](FL|X11|xcb)/'

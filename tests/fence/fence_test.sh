@@ -19,6 +19,7 @@ expected="bench/logic.cpp:2:  #  include <X11/Xlib.h>
 platform/raster/pixels.h:1:#include <xcb/xcb.h>
 shell/window.cpp:1:#include \"FL/Fl_Button.H\"
 tests/fuzz/fuzzer.cpp:1:#include <FL/Fl.H>
+tests/support/test_headers.h:3:#include <X11/Xlib.h>
 tests/unit/logic_test.cpp:1:#include <X11/Xft/Xft.h>"
 actual=$(sort <<<"$output")
 [[ "$actual" == "$expected" ]] || fail "the check named

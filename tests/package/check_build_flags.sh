@@ -3,7 +3,10 @@
 # the commands that would build the program (ninja -t commands: nothing is compiled). The
 # optimised builds carry the hardening flags of Debian's dpkg-buildflags on every compile line
 # and on the link line; a kind of protection that the packager's CXXFLAGS or LDFLAGS name is
-# left to them; RGB_HARDENING=OFF and the debug build carry none.
+# left to them; RGB_HARDENING=OFF and the debug build carry none. The cases are configured side
+# by side, each in a folder of its own with its own log, as a configure runs its compiler checks
+# one after another on one core; and only the program is configured (BUILD_TESTING=OFF), as its
+# lines are all that is read.
 # Usage: check_build_flags.sh SOURCE_DIR
 set -euo pipefail
 source_dir=$1
@@ -51,16 +54,33 @@ cases=(
   "debug build|Debug||||||$ours"
 )
 
+# Configures case NUMBER (1-based) of the table in $scratch/build-NUMBER; its output goes to
+# $scratch/build-NUMBER.log, and $scratch/build-NUMBER.status holds cmake's exit status.
+configure_case() {
+  local number=$1 name build_type cxxflags ldflags setting rest
+  IFS='|' read -r name build_type cxxflags ldflags setting rest <<<"${cases[number - 1]}"
+  local build=$scratch/build-$number status=0
+  local settings=(-DCMAKE_BUILD_TYPE="$build_type" -DBUILD_TESTING=OFF -DRGB_BUILD_BENCHMARKS=OFF
+    -DRGB_IPO=OFF)
+  [[ -n "$setting" ]] && settings+=("$setting")
+  env CXXFLAGS="$cxxflags" LDFLAGS="$ldflags" cmake -S "$source_dir" -B "$build" -G Ninja \
+    "${settings[@]}" >"$build.log" 2>&1 || status=$?
+  echo "$status" >"$build.status"
+}
+
+configures=()
+for ((number = 1; number <= ${#cases[@]}; number++)); do
+  configure_case "$number" &
+  configures+=($!)
+done
+for pid in "${configures[@]}"; do wait "$pid" || true; done
+
 case_number=0
 for case_line in "${cases[@]}"; do
   IFS='|' read -r name build_type cxxflags ldflags setting compile_has link_has none_has \
     <<<"$case_line"
   build=$scratch/build-$((++case_number))
-  settings=(-DCMAKE_BUILD_TYPE="$build_type" -DRGB_BUILD_TESTS=OFF -DRGB_BUILD_BENCHMARKS=OFF
-    -DRGB_IPO=OFF)
-  [[ -n "$setting" ]] && settings+=("$setting")
-  if ! env CXXFLAGS="$cxxflags" LDFLAGS="$ldflags" cmake -S "$source_dir" -B "$build" -G Ninja \
-    "${settings[@]}" >"$build.log" 2>&1; then
+  if [[ "$(cat "$build.status" 2>/dev/null)" != 0 ]]; then
     cat "$build.log" >&2
     fail "$name: the configure step failed"
     continue

@@ -6,10 +6,10 @@
 #include <chrono>
 #include <csignal>
 #include <ctime>
-#include <regex>
 #include <thread>
 
 #include "tests/support/program_fixture.h"
+#include "tests/support/text_patterns.h"
 
 namespace reliability {
 namespace {
@@ -54,8 +54,8 @@ TEST_P(LocaleReadout, WritesAWellFormedTimeTextOfTheLocalesShape) {
   Click(kScanLinesButton);
   const std::string time_text = Read(kEditTimeMatrix);
   EXPECT_TRUE(IsWellFormedUtf8(time_text));
-  EXPECT_TRUE(std::regex_search(time_text, std::regex(GetParam().time_text))) << time_text;
-  EXPECT_TRUE(std::regex_match(Read(kEditMatrixMS), std::regex("[0-9]+")));
+  EXPECT_TRUE(TextPattern(GetParam().time_text).FoundIn(time_text)) << time_text;
+  EXPECT_TRUE(TextPattern("[0-9]+").Matches(Read(kEditMatrixMS)));
   ExpectCloseEndsCleanly();
 }
 
@@ -162,7 +162,7 @@ TEST_P(ClockChange, TheTimeTextShowsTheRunsTrueLength) {
   const long outer_ms = static_cast<long>(
       std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - started).count());
   ASSERT_TRUE(IsCLocaleTimeText(time_text));
-  ASSERT_TRUE(std::regex_match(ms_text, std::regex("-?[0-9]+"))) << ms_text;
+  ASSERT_TRUE(TextPattern("-?[0-9]+").Matches(ms_text)) << ms_text;
   const long length_ms = std::stol(ms_text) - c.shift_ms;
   EXPECT_GE(length_ms, 300) << ms_text;
   EXPECT_LE(length_ms, outer_ms + 50) << ms_text;

@@ -5,9 +5,9 @@
 #include <X11/keysym.h>
 
 #include <iostream>
-#include <regex>
 
 #include "tests/support/program_fixture.h"
+#include "tests/support/text_patterns.h"
 
 namespace reliability {
 namespace {
@@ -43,12 +43,11 @@ TEST_F(MemcheckSession, FindsNoErrorAndNoLeakOfOurs) {
   const std::optional<ExitStatus> status = program_->WaitForExit(kSlow);
   const std::string report = program_->StandardError();
   // The summary goes to the test's output, so a run documents what memcheck saw.
-  static const std::regex kSummary(
+  static const TextPattern kSummary(
       "(ERROR SUMMARY:[^\\n]*|definitely lost:[^\\n]*|indirectly lost:[^\\n]*|"
       "possibly lost:[^\\n]*|suppressed:[^\\n]*|All heap blocks were freed[^\\n]*)");
-  for (std::sregex_iterator line(report.begin(), report.end(), kSummary), end; line != end;
-       ++line) {
-    std::cout << "memcheck: " << line->str() << "\n";
+  for (const std::vector<std::string>& line : kSummary.AllMatches(report)) {
+    std::cout << "memcheck: " << line[0] << "\n";
   }
   ASSERT_TRUE(status) << "the program did not end";
   EXPECT_EQ(*status, (ExitStatus{.code = 0})) << report;

@@ -5,10 +5,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <utility>
+
+#include "tests/support/text_patterns.h"
 
 namespace test_support {
 
@@ -73,8 +74,8 @@ std::size_t CountCharacters(std::string_view well_formed) {
 }
 
 ::testing::AssertionResult IsCLocaleTimeText(const std::string& text) {
-  static const std::regex kShape("^00:[0-5][0-9]:[0-5][0-9]$");
-  if (std::regex_match(text, kShape)) return ::testing::AssertionSuccess();
+  static const TextPattern kShape("^00:[0-5][0-9]:[0-5][0-9]$");
+  if (kShape.Matches(text)) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "\"" << text << "\" is no time text of a run";
 }
 
