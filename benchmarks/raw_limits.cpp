@@ -168,6 +168,23 @@ bool WindowShowsColor(const RawWindow& window, Size size, std::uint32_t rgb) {
          ScreenPixel(window.display(), window.window(), 0, 0) == rgb;
 }
 
+// What every raw three-pass floor shares: one pass untimed (the program's window has painted
+// before its runs, and the first touch of a shared segment's pages is no repaint), the run's
+// three passes per iteration, and the window showing the last pass's colour at the end.
+template <typename Pass>
+void TimeThreePasses(benchmark::State& state, const RawWindow& window, Size size,
+                     const IndexedRows& rows, Pass pass) {
+  pass(bench::kWhiteIndex);
+  for (auto _ : state) {
+    for (const std::uint8_t index : bench::kScanLinePassIndices) pass(index);
+  }
+  state.SetItemsProcessed(state.iterations() * kPasses * size.Pixels());
+  state.counters["pixels_per_run"] = static_cast<double>(kPasses * size.Pixels());
+  if (!WindowShowsColor(window, size, rows.lookup[bench::kBlueIndex])) {
+    Fail(state, "not on screen");
+  }
+}
+
 void ShmPutSync(benchmark::State& state) {
   RawWindow window(SharedMemoryDisplay(), kImageWidth, kImageHeight);
   SharedImage shared(window);
@@ -197,14 +214,7 @@ void ShmPipelineThreePasses(benchmark::State& state) {
                  kImageWidth, kImageHeight, False);
     XSync(window.display(), False);
   };
-  pass(bench::kWhiteIndex);  // untimed: the first touch of the segment's pages
-  for (auto _ : state) {
-    for (const std::uint8_t index : bench::kScanLinePassIndices) pass(index);
-  }
-  state.SetItemsProcessed(state.iterations() * kRunPixels);
-  if (!WindowShowsColor(window, Size(), rows.lookup[bench::kBlueIndex])) {
-    Fail(state, "not on screen");
-  }
+  TimeThreePasses(state, window, Size(), rows, pass);
 }
 
 // The least any way of colouring the image three times can do on a local screen: three passes
@@ -222,16 +232,7 @@ void ShmFill32ThreePasses(benchmark::State& state) {
                  size.width, size.height, False);
     XSync(window.display(), False);
   };
-  // Once untimed: the first touch of the segment's pages, by either side, is not a repaint.
-  pass(bench::kWhiteIndex);
-  for (auto _ : state) {
-    for (const std::uint8_t index : bench::kScanLinePassIndices) pass(index);
-  }
-  state.SetItemsProcessed(state.iterations() * kPasses * size.Pixels());
-  state.counters["pixels_per_run"] = static_cast<double>(kPasses * size.Pixels());
-  if (!WindowShowsColor(window, size, rows.lookup[bench::kBlueIndex])) {
-    Fail(state, "not on screen");
-  }
+  TimeThreePasses(state, window, size, rows, pass);
 }
 
 // An XImage over pixels of our own, sent with XPutImage.
@@ -295,15 +296,7 @@ void PutImagePipelineThreePasses(benchmark::State& state, bool own_connection) {
               size.height);
     XSync(window.display(), False);
   };
-  pass(bench::kWhiteIndex);  // untimed, as the program's window has painted before its runs
-  for (auto _ : state) {
-    for (const std::uint8_t index : bench::kScanLinePassIndices) pass(index);
-  }
-  state.SetItemsProcessed(state.iterations() * kPasses * size.Pixels());
-  state.counters["pixels_per_run"] = static_cast<double>(kPasses * size.Pixels());
-  if (!WindowShowsColor(window, size, rows.lookup[bench::kBlueIndex])) {
-    Fail(state, "not on screen");
-  }
+  TimeThreePasses(state, window, size, rows, pass);
 }
 
 // The toolkit's own way: fl_draw_image of 24-bit rows in a widget's draw(), then flush and
