@@ -44,11 +44,6 @@ std::string ScreenPrefix() {
   return std::string("remote/") + LinkName(ToolkitLink()) + "/";
 }
 
-HeadlessWindow::HeadlessWindow(int pixels_per_inch)
-    : backend_(pixels_per_inch), application_(backend_) {
-  application_.CreateForm(form_);
-}
-
 bool ImageHolds(TForm1& form, std::uint8_t index) {
   const platform::Dib8& dib = form.Image1->Picture()->Graphic()->Surface();
   const int width = form.Image1->Width();

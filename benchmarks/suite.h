@@ -15,9 +15,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/forms/application.h"
-#include "platform/forms/null_backend.h"
 #include "shell/test_window.h"
+#include "tests/support/headless_window.h"
 
 namespace rgb_benchmarks {
 
@@ -48,18 +47,9 @@ bool AnyFailed() noexcept;
 benchmark::internal::Benchmark* RegisterScreen(const std::string& name,
                                                std::function<void(benchmark::State&)> body);
 
-// The test window built through TApplication on the display-free backend, scaled to
-// `pixels_per_inch`: Image1 holds the prepared bitmap, repaints only count.
-class HeadlessWindow {
- public:
-  explicit HeadlessWindow(int pixels_per_inch = kDesignDensity);
-  TForm1& Form() noexcept { return *form_; }
-
- private:
-  platform::NullBackend backend_;
-  platform::TApplication application_;
-  TForm1* form_ = nullptr;
-};
+// The test window built on the display-free backend: Image1 holds the prepared bitmap, repaints
+// only count.
+using test_support::HeadlessWindow;
 
 // True when every pixel byte of `form`'s image (columns 0..W-1 of every row) equals `index`.
 bool ImageHolds(TForm1& form, std::uint8_t index);

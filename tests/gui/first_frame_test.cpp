@@ -23,6 +23,7 @@
 #include "platform/forms/application.h"
 #include "platform/forms/form.h"
 #include "tests/support/private_x_server.h"
+#include "tests/support/probe_form.h"
 
 namespace {
 
@@ -52,27 +53,10 @@ constexpr platform::FormLayout kLayout{.name = "Probe",
                                        .on_create = "Prepare",
                                        .controls = kControls};
 
-class ProbeForm : public platform::TForm {
+// The probe form at this test's place and size.
+class PlacedProbeForm : public test_support::ProbeForm {
  public:
-  ProbeForm() : TForm(kLayout) {
-    BindField("Image1", image);
-    BindField("Button1", button);
-    BindField("Edit1", edit);
-    BindField("Label1", label);
-    BindHandler("Run", &ProbeForm::Run);
-    BindHandler("Prepare", &ProbeForm::Prepare);
-  }
-  void Run(platform::TObject*) {}
-  void Prepare(platform::TObject*) {
-    platform::TBitmap* bitmap = image->Picture()->Bitmap();
-    bitmap->SetWidth(image->Width());
-    bitmap->SetHeight(image->Height());
-  }
-
-  platform::TImage* image = nullptr;
-  platform::TButton* button = nullptr;
-  platform::TEdit* edit = nullptr;
-  platform::TStaticText* label = nullptr;
+  PlacedProbeForm() : ProbeForm(kLayout) {}
 };
 
 // The screen as another client reads it: the form window's area, after each reported change.
@@ -126,7 +110,7 @@ TEST(FormWindow, TheFirstFrameOnScreenIsTheWholeWindow) {
   platform::FltkBackend backend;
   platform::TApplication application(backend);
   application.Initialize();
-  ProbeForm* form = nullptr;
+  PlacedProbeForm* form = nullptr;
   application.CreateForm(form);
   Observer observer(server.DisplayName(), form->ClientWidth(), form->ClientHeight());
   ASSERT_TRUE(observer.Ready()) << "no DAMAGE extension on the private server";

@@ -13,16 +13,17 @@ using std::chrono::milliseconds;
 // comes near it.
 inline constexpr milliseconds kDeadline{15000};
 
-// Calls `condition` every few milliseconds until it returns true (result: true) or `limit` has
-// passed (result: false). The condition runs at least once, also after the deadline has passed.
+// Calls `condition` every `pause` (a few milliseconds unless told) until it returns true
+// (result: true) or `limit` has passed (result: false). The condition runs at least once, also
+// after the deadline has passed.
 template <typename Condition>
-bool PollUntil(milliseconds limit, Condition condition) {
+bool PollUntil(milliseconds limit, Condition condition, milliseconds pause = milliseconds(5)) {
   const auto end = std::chrono::steady_clock::now() + limit;
   while (true) {
     const bool past_deadline = std::chrono::steady_clock::now() >= end;
     if (condition()) return true;
     if (past_deadline) return false;
-    std::this_thread::sleep_for(milliseconds(5));
+    std::this_thread::sleep_for(pause);
   }
 }
 

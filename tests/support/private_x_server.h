@@ -1,9 +1,6 @@
 // A private X server (Xvfb) for one test or benchmark: on a display number that no other server,
 // nor a parallel test, holds; ready to accept connections when the constructor returns; ended
 // with its owner, and also when the thread that started it ends (a crashed test leaves none).
-//
-// Self-contained apart from header-only child_process.h: the benchmark binary compiles this file
-// alone.
 #pragma once
 
 #include <sys/types.h>

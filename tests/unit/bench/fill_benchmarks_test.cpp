@@ -24,6 +24,7 @@
 #include "platform/text/format_settings.h"
 #include "shell/test_window.h"
 #include "tests/support/designed_layout.h"
+#include "tests/support/headless_window.h"
 #include "tests/unit/support/benchmark_image.h"
 #include "tests/unit/support/owner_form.h"
 #include "tests/unit/support/table_write_fault.h"
@@ -289,9 +290,8 @@ TEST_F(FillTest, BothRunOnTheDefaultTableAfterAFailedTableWrite) {
 
 // The test window's buttons run the fills into their own two fields and no others.
 TEST_F(FillTest, EachBenchmarkButtonWritesOnlyItsOwnFields) {
-  platform::NullBackend backend;
-  platform::TApplication application(backend);
-  application.CreateForm(Form1);
+  test_support::HeadlessWindow window;
+  const platform::NullBackend& backend = window.Backend();
   ASSERT_TRUE(backend.Messages().empty());
   const auto is_readout = [](const platform::TEdit* time, const platform::TEdit* ms) {
     const std::string time_text = time->Text();

@@ -10,66 +10,15 @@
 #include "platform/forms/application.h"
 #include "platform/forms/null_backend.h"
 #include "platform/system/exception.h"
+#include "tests/support/probe_form.h"
 
 namespace platform {
 namespace {
 
-constexpr std::array kProbeControls = {
-    ControlLayout{"Image1", ControlClass::TImage, 100, 8, 40, 30},
-    ControlLayout{"Button1", ControlClass::TButton, 8, 8, 80, 25, "Go", 0, nullptr, "Run"},
-    ControlLayout{"Edit1", ControlClass::TEdit, 8, 40, 60, 21, "0", 1},
-    ControlLayout{"Label1", ControlClass::TStaticText, 8, 70, 30, 17, "ms", 2},
-};
-
-constexpr FormLayout ProbeLayout(std::span<const ControlLayout> controls,
-                                 std::string_view on_create = "Prepare") {
-  return FormLayout{.name = "Probe",
-                    .caption = "Probe",
-                    .left = 10,
-                    .top = 10,
-                    .width = 200,
-                    .height = 150,
-                    .font = {"MS Sans Serif", -11},
-                    .pixels_per_inch = 96,
-                    .text_height = 13,
-                    .on_create = on_create,
-                    .controls = controls};
-}
-
-constexpr FormLayout kProbeLayout = ProbeLayout(kProbeControls);
-
-// One control of each class, and handlers whose work each test sets.
-class ProbeForm : public TForm {
- public:
-  explicit ProbeForm(const FormLayout& layout = kProbeLayout) : TForm(layout) {
-    BindField("Image1", image);
-    BindField("Button1", button);
-    BindField("Edit1", edit);
-    BindField("Label1", label);
-    BindHandler("Run", &ProbeForm::Run);
-    BindHandler("Prepare", &ProbeForm::Prepare);
-  }
-
-  void Run(TObject* sender) {
-    ++runs;
-    last_sender = sender;
-    if (on_run) on_run();
-  }
-  // Gives the image a picture during creation, as a program's creation handler does.
-  void Prepare(TObject*) {
-    TBitmap* bitmap = image->Picture()->Bitmap();
-    bitmap->SetWidth(image->Width());
-    bitmap->SetHeight(image->Height());
-  }
-
-  TImage* image = nullptr;
-  TButton* button = nullptr;
-  TEdit* edit = nullptr;
-  TStaticText* label = nullptr;
-  std::function<void()> on_run;
-  int runs = 0;
-  TObject* last_sender = nullptr;
-};
+using test_support::kProbeControls;
+using test_support::kProbeLayout;
+using test_support::ProbeForm;
+using test_support::ProbeLayout;
 
 TEST(TForm, LoadingALayoutWithAnUnknownNameFailsNamingIt) {
   static constexpr std::array kUnknownHandler = {

@@ -13,6 +13,7 @@
 #include "platform/raster/halftone.h"
 #include "shell/test_window.h"
 #include "tests/support/designed_layout.h"
+#include "tests/support/headless_window.h"
 #include "tests/unit/support/benchmark_image.h"
 #include "tests/unit/support/table_write_fault.h"
 
@@ -68,32 +69,7 @@ std::string TextOf(const platform::TControl& control) {
 using test_support::AllPixelsAre;
 using test_support::BenchmarkTable;
 using test_support::ColorTableWriteFault;
-
-// Form1 built headless, as the program's start does, on a screen of the given density; gone
-// again, with the quit message it may have posted, when this goes.
-class HeadlessWindow {
- public:
-  explicit HeadlessWindow(int pixels_per_inch)
-      : backend_(std::make_unique<NullBackend>(pixels_per_inch)),
-        app_(std::make_unique<TApplication>(*backend_)) {
-    app_->Initialize();
-    app_->CreateForm(Form1);
-  }
-  ~HeadlessWindow() {
-    app_.reset();
-    Form1 = nullptr;
-    platform::ClearQuitMessage();
-  }
-  HeadlessWindow(const HeadlessWindow&) = delete;
-  HeadlessWindow& operator=(const HeadlessWindow&) = delete;
-
-  NullBackend& Backend() { return *backend_; }
-  TApplication& App() { return *app_; }
-
- private:
-  std::unique_ptr<NullBackend> backend_;
-  std::unique_ptr<TApplication> app_;
-};
+using test_support::HeadlessWindow;
 
 class TestWindow : public ::testing::Test {
  protected:
