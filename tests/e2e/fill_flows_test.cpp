@@ -374,16 +374,20 @@ class ClickDuringARun : public FillFlows, public ::testing::WithParamInterface<P
   std::unique_ptr<ServerHold> CatchCanvasPixelsRun(Point watched, const PassColours& canvas) {
     const auto midway = [&](Rgb colour) { return colour == canvas.red || colour == canvas.green; };
     Click(kCanvasPixels.button);
-    // Without pauses between looks: the hold must come before the last pass. The limit is a
-    // deadline only; a run missed here is simply tried again.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (std::chrono::steady_clock::now() < end) {
-      if (!midway(session_.PixelAt(watched))) continue;
-      auto hold = std::make_unique<ServerHold>(session_.Raw());
-      if (midway(session_.PixelAt(watched))) return hold;
-      return nullptr;
-    }
-    return nullptr;
+    // A millisecond between looks: a pass at this size stays on screen for several, and the
+    // hold must come before the last pass. The limit is a deadline only; a run missed here is
+    // simply tried again.
+    std::unique_ptr<ServerHold> hold;
+    const bool seen_midway = PollUntil(
+        milliseconds(5000),
+        [&] {
+          if (!midway(session_.PixelAt(watched))) return false;
+          hold = std::make_unique<ServerHold>(session_.Raw());
+          return true;
+        },
+        milliseconds(1));
+    if (!seen_midway || !midway(session_.PixelAt(watched))) return nullptr;
+    return hold;
   }
 };
 

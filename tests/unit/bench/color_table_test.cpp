@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <cstring>
+#include <set>
+#include <tuple>
 
+#include "bench/fill_benchmarks.h"
 #include "platform/graphics/tcolor.h"
 #include "platform/raster/device_context.h"
 #include "platform/raster/nearest_color.h"
@@ -19,115 +23,141 @@ using platform::RGBQUAD;
 
 ColorTable Built() {
   ColorTable table;
-  // Whatever was there before must not show through.
+  // Whatever was there before must not show through: 0xCD is no level of the cube.
   std::memset(table.data(), 0xCD, sizeof(table));
   BuildColorTable(table);
   return table;
 }
 
-TEST(BuildColorTable, EveryEntryMatchesTheCubeAndTheWhiteTail) {
+bool IsCubeLevel(int channel) { return channel % 51 == 0; }
+
+int SquaredDistance(const RGBQUAD& entry, int red, int green, int blue) {
+  const int r = entry.rgbRed - red;
+  const int g = entry.rgbGreen - green;
+  const int b = entry.rgbBlue - blue;
+  return r * r + g * g + b * b;
+}
+
+TEST(BuildColorTable, EveryEntryIsAColourOfTheCube) {
   const ColorTable table = Built();
   for (int k = 0; k < 256; ++k) {
     SCOPED_TRACE(k);
-    const RGBQUAD expected = k < 216 ? RGBQUAD{static_cast<std::uint8_t>(51 * (k / 36)),
-                                               static_cast<std::uint8_t>(51 * ((k / 6) % 6)),
-                                               static_cast<std::uint8_t>(51 * (k % 6)), 0}
-                                     : RGBQUAD{255, 255, 255, 0};
-    EXPECT_EQ(table[k].rgbRed, expected.rgbRed);
-    EXPECT_EQ(table[k].rgbGreen, expected.rgbGreen);
-    EXPECT_EQ(table[k].rgbBlue, expected.rgbBlue);
+    EXPECT_TRUE(IsCubeLevel(table[k].rgbRed)) << int{table[k].rgbRed};
+    EXPECT_TRUE(IsCubeLevel(table[k].rgbGreen)) << int{table[k].rgbGreen};
+    EXPECT_TRUE(IsCubeLevel(table[k].rgbBlue)) << int{table[k].rgbBlue};
     EXPECT_EQ(table[k].rgbReserved, 0);
   }
 }
 
-TEST(BuildColorTable, NamedIndicesHoldTheirColours) {
-  struct Case {
-    int first;
-    int last;
-    int red;
-    int green;
-    int blue;
-  };
-  constexpr Case kCases[] = {
-      {0, 0, 0, 0, 0},            // black, first cube entry
-      {1, 1, 51, 0, 0},           // red moves first
-      {5, 5, 255, 0, 0},          // red pass of the scan-line fill
-      {6, 6, 0, 51, 0},           // red wrapped into green
-      {24, 24, 0, 204, 0},        // green pass: 204, not 255
-      {36, 36, 0, 0, 51},         // green wrapped into blue
-      {180, 180, 0, 0, 255},      // blue pass
-      {215, 215, 255, 255, 255},  // last cube entry
-      {216, 255, 255, 255, 255},  // the white tail
-  };
+// With every channel on one of the six levels, 216 different entries are the whole cube.
+TEST(BuildColorTable, TheFirst216EntriesHoldTheWholeCubeAndTheRestWhite) {
   const ColorTable table = Built();
-  for (const Case& c : kCases) {
-    for (int k = c.first; k <= c.last; ++k) {
-      SCOPED_TRACE(k);
-      EXPECT_EQ(table[k],
-                (RGBQUAD{static_cast<std::uint8_t>(c.blue), static_cast<std::uint8_t>(c.green),
-                         static_cast<std::uint8_t>(c.red), 0}));
+  std::set<std::tuple<int, int, int>> cube;
+  for (int k = 0; k < 216; ++k) cube.insert({table[k].rgbRed, table[k].rgbGreen, table[k].rgbBlue});
+  EXPECT_EQ(cube.size(), 216u);
+  for (int k = 216; k < 256; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(table[k], (RGBQUAD{255, 255, 255, 0}));
+  }
+}
+
+// Red steps first, then green, then blue: from one entry of the cube to the next, the first
+// channel below 255 (red, green, blue in that order) goes up one level and those before it
+// go back to 0, like the digits of a counter.
+TEST(BuildColorTable, RedStepsFirstThenGreenThenBlue) {
+  const ColorTable table = Built();
+  for (int k = 0; k + 1 < 216; ++k) {
+    SCOPED_TRACE(k);
+    const std::array<int, 3> now = {table[k].rgbRed, table[k].rgbGreen, table[k].rgbBlue};
+    std::array<int, 3> next = now;
+    for (int& channel : next) {
+      if (channel < 255) {
+        channel += 51;
+        break;
+      }
+      channel = 0;
     }
-  }
-  EXPECT_EQ(table[kRedIndex], table[5]);
-  EXPECT_EQ(table[kGreenIndex], table[24]);
-  EXPECT_EQ(table[kBlueIndex], table[180]);
-  EXPECT_EQ(table[kWhiteIndex], (RGBQUAD{255, 255, 255, 0}));
-}
-
-TEST(BuildColorTable, StoresEachEntryBlueGreenRedReservedInMemory) {
-  const ColorTable table = Built();
-  std::array<std::uint8_t, 256 * 4> bytes;
-  std::memcpy(bytes.data(), table.data(), bytes.size());
-  struct Case {
-    int index;
-    std::uint8_t bytes[4];
-  };
-  constexpr Case kCases[] = {
-      {1, {0, 0, 51, 0}},  {5, {0, 0, 255, 0}},   {6, {0, 51, 0, 0}},        {24, {0, 204, 0, 0}},
-      {36, {51, 0, 0, 0}}, {180, {255, 0, 0, 0}}, {255, {255, 255, 255, 0}},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.index);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(bytes[c.index * 4 + i], c.bytes[i]) << "byte " << i;
+    EXPECT_EQ(table[k + 1].rgbRed, next[0]);
+    EXPECT_EQ(table[k + 1].rgbGreen, next[1]);
+    EXPECT_EQ(table[k + 1].rgbBlue, next[2]);
   }
 }
 
-TEST(BuildColorTable, NearestEntriesAreTheFirstOfTheirColour) {
+// The scan-line fill writes the named indices: its passes are pure red, a green and pure blue,
+// as a 32-bit screen's memory takes them (blue, green, red, reserved), and a new bitmap is white.
+TEST(BuildColorTable, TheScanLinePassesAreRedGreenBlueAndNewBitmapsWhite) {
   struct Case {
     const char* what;
-    COLORREF color;
-    int index;
+    std::uint8_t index;
+    std::uint8_t bytes[4];  // in memory: blue, green, red, reserved
   };
   constexpr Case kCases[] = {
-      {"clRed", static_cast<COLORREF>(platform::clRed), 5},
-      {"clBlue", static_cast<COLORREF>(platform::clBlue), 180},
-      // 128 is nearer to 153 than to 102.
-      {"clGreen", static_cast<COLORREF>(platform::clGreen), 18},
-      // White is held 41 times; the cube's own comes first.
-      {"clWhite", static_cast<COLORREF>(platform::clWhite), 215},
-      {"near white", RGB(250, 252, 249), 215},
-      {"clBlack", static_cast<COLORREF>(platform::clBlack), 0},
-      {"just below a midpoint", RGB(25, 0, 0), 0},
-      {"just above a midpoint", RGB(26, 0, 0), 1},
+      {"red pass", kScanLinePassIndices[0], {0, 0, 255, 0}},
+      {"green pass", kScanLinePassIndices[1], {0, 204, 0, 0}},
+      {"blue pass", kScanLinePassIndices[2], {255, 0, 0, 0}},
+      {"a new bitmap", kWhiteIndex, {255, 255, 255, 0}},
   };
   const ColorTable table = Built();
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(platform::NearestTableIndex(table, c.color), c.index);
+    std::uint8_t bytes[4];
+    std::memcpy(bytes, &table[c.index], sizeof bytes);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(bytes[i], c.bytes[i]) << "byte " << i;
   }
 }
 
-TEST(BuildColorTable, SetPixelOnTheTableStoresTheCubeColour) {
+// What the per-pixel fill's colours, and others, are stored as: the first of the entries
+// nearest to the colour, found here by comparing all 256.
+TEST(BuildColorTable, AColourIsStoredAsTheFirstOfItsNearestEntries) {
+  struct Case {
+    const char* what;
+    COLORREF color;
+  };
+  constexpr Case kCases[] = {
+      {"red pass", static_cast<COLORREF>(kCanvasPassColors[0])},
+      {"green pass", static_cast<COLORREF>(kCanvasPassColors[1])},
+      {"blue pass", static_cast<COLORREF>(kCanvasPassColors[2])},
+      {"white, held 41 times", static_cast<COLORREF>(platform::clWhite)},
+      {"near white", RGB(250, 252, 249)},
+      {"black", static_cast<COLORREF>(platform::clBlack)},
+      {"just below a midpoint", RGB(25, 0, 0)},
+      {"just above a midpoint", RGB(26, 0, 0)},
+  };
   const ColorTable table = Built();
-  auto dib = platform::Dib8::Create(2, 1, table, kWhiteIndex);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const int red = c.color & 0xFF;
+    const int green = (c.color >> 8) & 0xFF;
+    const int blue = (c.color >> 16) & 0xFF;
+    int first_nearest = 0;
+    for (int k = 1; k < 256; ++k) {
+      if (SquaredDistance(table[k], red, green, blue) <
+          SquaredDistance(table[first_nearest], red, green, blue)) {
+        first_nearest = k;
+      }
+    }
+    EXPECT_EQ(platform::NearestTableIndex(table, c.color), first_nearest);
+  }
+}
+
+// A pixel set on a bitmap with this table holds the nearest entry, and SetPixel reports that
+// entry's colour.
+TEST(BuildColorTable, SetPixelStoresAndReportsTheNearestEntry) {
+  const ColorTable table = Built();
+  auto dib = platform::Dib8::Create(4, 1, table, kWhiteIndex);
   ASSERT_NE(dib, nullptr);
   const platform::HDC dc = platform::CreateMemoryDC(dib.get());
   ASSERT_NE(dc, platform::HDC{});
 
-  EXPECT_EQ(platform::SetPixel(dc, 0, 0, RGB(255, 255, 255)), RGB(255, 255, 255));
-  EXPECT_EQ(dib->Row(0)[0], 215);
-  EXPECT_EQ(platform::SetPixel(dc, 1, 0, static_cast<COLORREF>(platform::clGreen)), RGB(0, 153, 0));
-  EXPECT_EQ(dib->Row(0)[1], 18);
+  for (int x = 0; x < 3; ++x) {
+    SCOPED_TRACE(x);
+    const auto color = static_cast<COLORREF>(kCanvasPassColors[x]);
+    const COLORREF reported = platform::SetPixel(dc, x, 0, color);
+    const std::uint8_t stored = dib->Row(0)[x];
+    EXPECT_EQ(stored, platform::NearestTableIndex(table, color));
+    EXPECT_EQ(reported, RGB(table[stored].rgbRed, table[stored].rgbGreen, table[stored].rgbBlue));
+  }
+  EXPECT_EQ(dib->Row(0)[3], kWhiteIndex) << "a pixel not set changed";
 
   platform::DeleteDC(dc);
 }

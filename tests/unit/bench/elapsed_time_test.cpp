@@ -72,6 +72,11 @@ TEST(ShowElapsedTime, WritesTheTimeTextAndTheMillisecondCount) {
       {"2.6 minutes reads n", Settings("hh:mm:ss"), Later(0), Later(156'000), "00:02:36", "156000"},
       {"a little over 2.6 minutes reads n + 1", Settings("hh:mm:ss"), Later(0), Later(157'000),
        "00:02:37", "157001"},
+      // One more every further 156.25 s: n + 1 just below 312.5 s, n + 2 above it.
+      {"a little under 5.2 minutes reads n + 1", Settings("hh:mm:ss"), Later(0), Later(312'000),
+       "00:05:12", "312001"},
+      {"a little over 5.2 minutes reads n + 2", Settings("hh:mm:ss"), Later(0), Later(313'000),
+       "00:05:13", "313002"},
       // A run across local midnight is counted a day later.
       {"a quarter second across midnight", Settings("hh:mm:ss"), Reading(23, 59, 59, 900),
        Reading(0, 0, 0, 150), "00:00:00", "250"},
