@@ -48,8 +48,8 @@ void ShowElapsedTime(platform::TDateTime first, platform::TDateTime second,
   time_field.SetText("00" + platform::Utf8Copy(formatted, 3, 6));
 
   // The factor is kept as the readout has always had it, not 86,400,000, so counts compare
-  // with earlier results: a run of exactly n ms never reads below n, and from about 2.6
-  // minutes on it reads n + 1.
+  // with earlier results: a run of exactly n ms never reads below n; from 156.25 s on it reads
+  // n + 1, and one more every further 156.25 s (552.96 ms a day is one in 156,250).
   ms_field.SetText(std::to_string(TruncateToInt32(elapsed * kReadoutMillisecondsPerDay)));
 }
 

@@ -1,7 +1,8 @@
 // A scripted session of the real program under valgrind's memcheck: start, each benchmark a
 // few times, typing, Tab, Exit. It passes when memcheck finds no error and no block definitely
-// lost, outside the suppressions of tests/sanitizers/memcheck.supp (which hold only what is
-// not ours). Everything runs some fifty times slower under memcheck, hence the long limits.
+// lost, outside the suppressions of tests/sanitizers/memcheck.supp (which hold only what
+// fontconfig keeps until the process ends, for FLTK's fonts and the program's own). Everything
+// runs some fifty times slower under memcheck, hence the long limits.
 #include <X11/keysym.h>
 
 #include <iostream>
