@@ -374,7 +374,7 @@ class ClickDuringARun : public FillFlows, public ::testing::WithParamInterface<P
   std::unique_ptr<ServerHold> CatchCanvasPixelsRun(Point watched, const PassColours& canvas) {
     const auto midway = [&](Rgb colour) { return colour == canvas.red || colour == canvas.green; };
     Click(kCanvasPixels.button);
-    // A millisecond between looks: a pass at this size stays on screen for several, and the
+    // A millisecond between looks: a pass at this size stays on screen for a few, and the
     // hold must come before the last pass. The limit is a deadline only; a run missed here is
     // simply tried again.
     std::unique_ptr<ServerHold> hold;
