@@ -131,7 +131,10 @@ std::uint8_t* TBitmap::ScanLine(int row) {
 
 void TPicture::FirstUnseenChange() noexcept {
   unseen_change_ = true;
-  if (observer_ != nullptr) observer_->PictureChanged(*this);
+  if (observer_ == nullptr) return;
+  telling_observer_ = true;
+  observer_->PictureChanged(*this);
+  telling_observer_ = false;
 }
 
 TPicture::~TPicture() {

@@ -143,6 +143,9 @@ class TPicture {
   // told again.
   void ChangesSeen() noexcept { unseen_change_ = false; }
 
+  // Whether the observer is being told of a change just now; it must not repaint then.
+  bool TellingObserver() const noexcept { return telling_observer_; }
+
   // A new observer starts caught up: it is told of the next change.
   void SetObserver(PictureObserver* observer) noexcept {
     observer_ = observer;
@@ -154,6 +157,7 @@ class TPicture {
 
   std::unique_ptr<TBitmap> bitmap_;
   bool unseen_change_ = false;
+  bool telling_observer_ = false;
   PictureObserver* observer_ = nullptr;
 };
 
