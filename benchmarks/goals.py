@@ -45,6 +45,9 @@ PLOT_ROWS = [
     ("pixel/nearest_search_uncached", "nearest colour, all 256 entries, per call"),
 ]
 
+# The idle gap before each click-like run (kClickIdleGap in suite.h).
+CLICK_IDLE_MS = 250
+
 STARTUP = "screen/startup"
 STARTUP_PROGRAMS = {
     "ours": "the program",
@@ -227,6 +230,16 @@ def goal_rows(m, startup):
                 g.ratio("remote", f'{label}, {area} area: "Scan Lines" run ÷ 3 × (fill rows, '
                         "expand, XPutImage, XSync) on the same connection", text, test,
                         g.seconds(ours), g.seconds(raw))
+            # A click: one run after an idle gap against the raw pipeline after the same gap,
+            # each on its own connection.
+            click = f"remote/{link}/click/scan_lines/ppi:{ppi}"
+            raw_click = f"remote/{link}/raw/click/put_image_pipeline_3_passes_own/ppi:{ppi}"
+            if g.have(click, raw_click):
+                text, test = at_most(1.3)
+                g.ratio("remote", f'{label}, {area} area, a click after {CLICK_IDLE_MS} ms idle: '
+                        '"Scan Lines" run ÷ 3 × (fill rows, expand, XPutImage, XSync) after the '
+                        "same idle, each on its own connection", text, test, g.seconds(click),
+                        g.seconds(raw_click))
 
     # Linearity (the floor of "Scan Lines" for information, not a goal of ours).
     for names_of, label, is_goal in (
@@ -318,6 +331,11 @@ def reference_rows(m, startup):
                 f"remote/{link}/raw/put_image_pipeline_3_passes/ppi:{ppi}")
             add(f"{label}: the same on a connection of its own, {area} area",
                 f"remote/{link}/raw/put_image_pipeline_3_passes_own/ppi:{ppi}")
+            add(f'{label}: a "Scan Lines" click after {CLICK_IDLE_MS} ms idle, {area} area',
+                f"remote/{link}/click/scan_lines/ppi:{ppi}")
+            add(f"{label}: 3 × (fill rows, expand, XPutImage, XSync) after the same idle, on a "
+                f"connection of its own, {area} area",
+                f"remote/{link}/raw/click/put_image_pipeline_3_passes_own/ppi:{ppi}")
         add(f"{label}: our repaint of Image1", f"remote/{link}/repaint/image1")
         add(f"{label}: XPutImage + XSync", f"remote/{link}/raw/put_image_sync")
     if startup:

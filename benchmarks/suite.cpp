@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <exception>
+#include <thread>
 
 #include "benchmarks/screens.h"
 
@@ -28,6 +29,16 @@ benchmark::internal::Benchmark* RegisterScreen(const std::string& name,
       Fail(state, error.what());
     }
   });
+}
+
+void TimeAfterIdleGap(benchmark::State& state, const std::function<void()>& run) {
+  using Clock = std::chrono::steady_clock;
+  for (auto _ : state) {
+    std::this_thread::sleep_for(kClickIdleGap);
+    const auto start = Clock::now();
+    run();
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+  }
 }
 
 benchmark::internal::Benchmark* ScaledFromQuarterTo16(benchmark::internal::Benchmark* benchmark) {

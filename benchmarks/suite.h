@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -38,6 +39,15 @@ benchmark::internal::Benchmark* ScaledFromQuarterTo16(benchmark::internal::Bench
 
 // "screen/" on the local shared-memory link, else "remote/unix/" or "remote/tcp/".
 std::string ScreenPrefix();
+
+// A click after a pause: each iteration first leaves the process idle for kClickIdleGap, then
+// times `run` alone (manual time). On this two-CPU machine a run that follows idle time is
+// slower than back-to-back runs, for the raw pipeline too, so a click is held against a raw
+// run after the same gap. Register with UseManualTime and a fixed iteration count.
+enum class Timing { kBackToBack, kAfterIdleGap };
+inline constexpr auto kClickIdleGap = std::chrono::milliseconds(250);
+inline constexpr int kClicksPerRepetition = 3;
+void TimeAfterIdleGap(benchmark::State& state, const std::function<void()>& run);
 
 // Marks the suite failed (the binary then exits 1) and stops the benchmark with `reason`.
 void Fail(benchmark::State& state, const std::string& reason);
