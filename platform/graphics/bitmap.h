@@ -105,7 +105,9 @@ class TBitmap : private TCanvas {
 
   TPixelFormat pixel_format_ = TPixelFormat::pfDevice;
   std::unique_ptr<Dib8> surface_;
-  TPicture* holder_ = nullptr;
+  // Never null: a bitmap no picture holds reports to NoHolder(), so a report tests no pointer.
+  static TPicture* NoHolder() noexcept;
+  TPicture* holder_ = NoHolder();
 };
 
 // Told when a picture changes after its observer last caught up (TPicture::ChangesSeen); must
@@ -153,6 +155,7 @@ class TPicture {
   }
 
  private:
+  friend class TBitmap;  // its NoHolder() is a picture marked changed for good
   void FirstUnseenChange() noexcept;
 
   std::unique_ptr<TBitmap> bitmap_;
@@ -161,9 +164,7 @@ class TPicture {
   PictureObserver* observer_ = nullptr;
 };
 
-inline void TBitmap::Changed() noexcept {
-  if (holder_ != nullptr) holder_->Changed();
-}
+inline void TBitmap::Changed() noexcept { holder_->Changed(); }
 
 inline TBitmap& TCanvas::Owner() noexcept { return static_cast<TBitmap&>(*this); }
 
