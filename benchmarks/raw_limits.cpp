@@ -390,28 +390,18 @@ void RegisterRemoteRawLimits() {
   // On the toolkit's connection, as the goal compares; and on a connection of its own, for
   // information (what the connection itself adds).
   for (const bool own_connection : {false, true}) {
-    RegisterScreen(prefix + "raw/put_image_pipeline_3_passes" + (own_connection ? "_own" : ""),
-                   [own_connection](benchmark::State& state) {
-                     PutImagePipelineThreePasses(state, own_connection);
-                   })
-        ->ArgName("ppi")
-        ->Arg(kDesignDensity)
-        ->Arg(k16FoldAreaDensity)
-        ->Unit(benchmark::kMillisecond)
+    AtOneAnd16(
+        RegisterScreen(prefix + "raw/put_image_pipeline_3_passes" + (own_connection ? "_own" : ""),
+                       [own_connection](benchmark::State& state) {
+                         PutImagePipelineThreePasses(state, own_connection);
+                       }))
         ->UseRealTime();
   }
   // A click-like run: after an idle gap, on a connection of its own, against the program's
   // "Scan Lines" click after the same gap (click/scan_lines).
-  RegisterScreen(prefix + "raw/click/put_image_pipeline_3_passes_own",
-                 [](benchmark::State& state) {
-                   PutImagePipelineThreePasses(state, true, Timing::kAfterIdleGap);
-                 })
-      ->ArgName("ppi")
-      ->Arg(kDesignDensity)
-      ->Arg(k16FoldAreaDensity)
-      ->Iterations(kClicksPerRepetition)
-      ->UseManualTime()
-      ->Unit(benchmark::kMillisecond);
+  RegisterClick(prefix + "raw/click/put_image_pipeline_3_passes_own", [](benchmark::State& state) {
+    PutImagePipelineThreePasses(state, true, Timing::kAfterIdleGap);
+  });
 }
 
 }  // namespace rgb_benchmarks

@@ -111,25 +111,16 @@ void RegisterScreenBenchmarks() {
     if (ToolkitLink() == Link::kLocalSharedMemory) {
       ScaledFromQuarterTo16(registered);
     } else {
-      registered->ArgName("ppi")
-          ->Arg(kDesignDensity)
-          ->Arg(k16FoldAreaDensity)
-          ->Unit(benchmark::kMillisecond);
+      AtOneAnd16(registered);
     }
     if (ToolkitLink() != Link::kLocalSharedMemory) break;  // only "Scan Lines" goes remote
   }
   if (ToolkitLink() != Link::kLocalSharedMemory) {
     // A click after a pause, held against the raw pipeline after the same pause
     // (raw/click/...).
-    RegisterScreen(
-        prefix + "click/scan_lines",
-        [](benchmark::State& state) { ScreenRun(state, Fill::kScanLines, Timing::kAfterIdleGap); })
-        ->ArgName("ppi")
-        ->Arg(kDesignDensity)
-        ->Arg(k16FoldAreaDensity)
-        ->Iterations(kClicksPerRepetition)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
+    RegisterClick(prefix + "click/scan_lines", [](benchmark::State& state) {
+      ScreenRun(state, Fill::kScanLines, Timing::kAfterIdleGap);
+    });
   }
   RegisterScreen(prefix + "repaint/image1", ImageRepaint)->UseRealTime();
   RegisterScreen(prefix + "repaint/painter", PainterRepaint)->UseRealTime();

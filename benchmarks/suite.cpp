@@ -50,6 +50,20 @@ benchmark::internal::Benchmark* ScaledFromQuarterTo16(benchmark::internal::Bench
       ->Unit(benchmark::kMillisecond);
 }
 
+benchmark::internal::Benchmark* AtOneAnd16(benchmark::internal::Benchmark* benchmark) {
+  return benchmark->ArgName("ppi")
+      ->Arg(kDesignDensity)
+      ->Arg(k16FoldAreaDensity)
+      ->Unit(benchmark::kMillisecond);
+}
+
+benchmark::internal::Benchmark* RegisterClick(const std::string& name,
+                                              std::function<void(benchmark::State&)> body) {
+  return AtOneAnd16(RegisterScreen(name, std::move(body)))
+      ->Iterations(kClicksPerRepetition)
+      ->UseManualTime();
+}
+
 std::string ScreenPrefix() {
   if (ToolkitLink() == Link::kLocalSharedMemory) return "screen/";
   return std::string("remote/") + LinkName(ToolkitLink()) + "/";
