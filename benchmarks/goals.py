@@ -421,7 +421,7 @@ def load_average():
         return "unknown"
 
 
-def update_readme(table, loads):
+def update_readme(table, loads, binary):
     with open(README) as readme:
         text = readme.read()
     if BEGIN_MARK not in text or END_MARK not in text:
@@ -429,7 +429,8 @@ def update_readme(table, loads):
     head, rest = text.split(BEGIN_MARK, 1)
     _, tail = rest.split(END_MARK, 1)
     machine = f"{platform.machine()}, {os.cpu_count()} cores"
-    block = (f"{BEGIN_MARK}\n{table}\n\nMeasured on {machine} under Xvfb by `scripts/benchmark`; "
+    block = (f"{BEGIN_MARK}\n{table}\n\nMeasured on {machine} under Xvfb by `benchmarks/goals.py "
+             f"--binary {os.path.relpath(os.path.abspath(binary), ROOT)}`; "
              f"load average (1, 5, 15 min) before the runs: {loads}.\n\n"
              f"![Per-pixel cost](benchmarks/per_pixel_cost.svg)\n{END_MARK}")
     with open(README, "w") as readme:
@@ -459,7 +460,7 @@ def main():
     if not arguments.no_readme:
         with open(PLOT, "w") as plot:
             plot.write(svg_plot(m))
-        update_readme(table, loads)
+        update_readme(table, loads, arguments.binary)
         print(f"\nWrote {os.path.relpath(PLOT, ROOT)} and the table in README.md", file=sys.stderr)
     return 0 if all(row[-1] for row in goals) and not missing else 1
 
