@@ -270,8 +270,8 @@ def goal_rows(m, startup):
         ours = startup["ours"]
         if "bare_fltk" in startup:
             text, test = at_most(1.0)
-            g.ratio("start-up", "complete first frame ÷ bare FLTK window doing the program's "
-                    "display and locale work", text, test, ours["frame"],
+            g.ratio("start-up", "complete first frame ÷ bare FLTK window opening the display as "
+                    "the program does (no setlocale, no input method)", text, test, ours["frame"],
                     startup["bare_fltk"]["frame"])
         if "xlib_xft" in startup:
             g.ratio("(start-up)", "complete first frame ÷ Xlib + Xft window drawing the same texts, "
