@@ -1,7 +1,8 @@
 // Per-pixel costs, headless: our SetPixel path as the per-pixel fill calls it, the graphics
-// call beneath it, the inline floor (the same work written as one flat loop), a bare call
-// through a pointer, pixman's 1 × 1 fill and an uncached nearest-colour search. Each sets the
-// pixels of a whole run (three passes over the image) per iteration.
+// call beneath it, the fair floor (fair_floor.h: the same checks at every pixel against values
+// held in registers), the program's loop without its object layers, a bare call through a
+// pointer, pixman's 1 × 1 fill and an uncached nearest-colour search. Each sets the pixels of a
+// whole run (three passes over the image) per iteration.
 #include <pixman.h>
 
 #include <array>
@@ -10,6 +11,7 @@
 
 #include "bench/color_table.h"
 #include "bench/fill_benchmarks.h"
+#include "benchmarks/fair_floor.h"
 #include "benchmarks/suite.h"
 #include "platform/graphics/tcolor.h"
 #include "platform/raster/device_context.h"
@@ -18,10 +20,11 @@
 namespace rgb_benchmarks {
 namespace {
 
-// The inline floor: what a pixel set through Image1's canvas has to do, written as one flat
-// loop over plain data and compiled like the program, with every check it makes at every
-// pixel: the canvas fetched afresh (and a missing one refused), its handle checked against the
-// handle table, the colour converted and its nearest table entry found (the last answer
+// The program's loop without its object layers (not a floor: like the program, it reads every
+// value from memory at every pixel): what a pixel set through Image1's canvas has to do,
+// written as one flat loop over plain data and compiled like the program, with every check it
+// makes at every pixel: the canvas fetched afresh (and a missing one refused), its handle checked
+// against the handle table, the colour converted and its nearest table entry found (the last answer
 // remembered), the pixel's row and column checked, the byte stored, and the change reported
 // (the image's invalid flag tested, set on the first change, which tells the window system).
 // Only the layering is missing: no image, picture, bitmap and canvas objects, no handle table
@@ -29,7 +32,7 @@ namespace {
 // about the objects it is given (noipa: the compiler may not specialise it for this caller), and
 // what needs the outside world (the nearest-colour search, the window system) is a call. The
 // branches carry the same likelihoods the program's code gives them.
-namespace inline_floor {
+namespace without_layers {
 
 struct Surface {
   std::uint8_t* bits;
@@ -94,29 +97,59 @@ thread_local std::uint32_t last_error = 0;
   }
 }
 
-}  // namespace inline_floor
+}  // namespace without_layers
 
-void InlineFloor(benchmark::State& state) {
+void LoopWithoutLayers(benchmark::State& state) {
   HeadlessWindow window;
   platform::Dib8& dib = window.Form().Image1->Picture()->Graphic()->Surface();
-  inline_floor::Surface surface{dib.Bits().data(), dib.Stride(),          dib.Width(),
-                                dib.Height(),      platform::CLR_INVALID, 0,
-                                &dib.Table()};
+  without_layers::Surface surface{dib.Bits().data(), dib.Stride(),          dib.Width(),
+                                  dib.Height(),      platform::CLR_INVALID, 0,
+                                  &dib.Table()};
   constexpr std::uint32_t kHandle = (1u << 12) | 7u;
-  inline_floor::slots[kHandle & inline_floor::kSlotMask] = {&surface, kHandle};
-  inline_floor::Canvas canvas{kHandle};
-  inline_floor::Image image{window.Form().Image1->Width(), window.Form().Image1->Height(), &canvas,
-                            false, 0};
+  without_layers::slots[kHandle & without_layers::kSlotMask] = {&surface, kHandle};
+  without_layers::Canvas canvas{kHandle};
+  without_layers::Image image{window.Form().Image1->Width(), window.Form().Image1->Height(),
+                              &canvas, false, 0};
   for (auto _ : state) {
     for (const platform::TColor color : bench::kCanvasPassColors) {
-      inline_floor::Fill(image, color);
+      without_layers::Fill(image, color);
       image.invalid = false;  // the repaint after each pass
     }
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * kRunPixels);
+  if (!ImageHolds(window.Form(), bench::kBlueIndex)) Fail(state, "the loop left a wrong pixel");
+  if (image.invalidations != 3 * state.iterations()) Fail(state, "the loop lost a change");
+}
+
+// The fair floor on Image1's bitmap: its bytes, its table, a handle of the floor's own. The
+// window system is told by a counter.
+void FairFloor(benchmark::State& state) {
+  HeadlessWindow window;
+  platform::Dib8& dib = window.Form().Image1->Picture()->Graphic()->Surface();
+  fair_floor::Surface surface{dib.Bits().data(), dib.Stride(), dib.Width(), dib.Height(),
+                              &dib.Table()};
+  fair_floor::Canvas canvas{&surface, 0};
+  canvas.handle = fair_floor::MakeHandle(surface);
+  std::int64_t told = 0;
+  fair_floor::Image image{
+      window.Form().Image1->Width(),
+      window.Form().Image1->Height(),
+      &canvas,
+      false,
+      [](fair_floor::Image& shown) { ++*static_cast<std::int64_t*>(shown.observer); },
+      &told};
+  for (auto _ : state) {
+    for (const platform::TColor color : bench::kCanvasPassColors) {
+      fair_floor::Fill(image, color);
+      image.unseen_change = false;  // the repaint after each pass
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kRunPixels);
+  fair_floor::DeleteHandle(canvas.handle);
   if (!ImageHolds(window.Form(), bench::kBlueIndex)) Fail(state, "the floor left a wrong pixel");
-  if (image.invalidations != 3 * state.iterations()) Fail(state, "the floor lost a change");
+  if (told != 3 * state.iterations()) Fail(state, "the floor lost a change");
 }
 
 // A bare call, for information: one bounds check and one byte store behind a pointer the
@@ -230,7 +263,8 @@ void NearestSearchUncached(benchmark::State& state) {
 }  // namespace
 
 void RegisterPixelBenchmarks() {
-  benchmark::RegisterBenchmark("pixel/inline_floor", InlineFloor);
+  benchmark::RegisterBenchmark("pixel/fair_floor", FairFloor);
+  benchmark::RegisterBenchmark("pixel/loop_without_layers", LoopWithoutLayers);
   benchmark::RegisterBenchmark("pixel/bare_call", BareCall);
   benchmark::RegisterBenchmark("pixel/our_set_pixel", OurSetPixel);
   benchmark::RegisterBenchmark("pixel/dc_set_pixel", DeviceContextSetPixel);

@@ -173,10 +173,15 @@ bool WindowShowsColor(const RawWindow& window, Size size, std::uint32_t rgb) {
 // three passes per iteration, and the window showing the last pass's colour at the end.
 template <typename Pass>
 void TimeThreePasses(benchmark::State& state, const RawWindow& window, Size size,
-                     const IndexedRows& rows, Pass pass) {
+                     const IndexedRows& rows, Pass pass, Timing timing = Timing::kBackToBack) {
   pass(bench::kWhiteIndex);
-  for (auto _ : state) {
+  const auto three_passes = [&pass] {
     for (const std::uint8_t index : bench::kScanLinePassIndices) pass(index);
+  };
+  if (timing == Timing::kBackToBack) {
+    for (auto _ : state) three_passes();
+  } else {
+    TimeAfterIdleGap(state, three_passes);
   }
   state.SetItemsProcessed(state.iterations() * kPasses * size.Pixels());
   state.counters["pixels_per_run"] = static_cast<double>(kPasses * size.Pixels());
@@ -279,7 +284,8 @@ void PutImageSync(benchmark::State& state) {
 // The floor of a "Scan Lines" run without shared memory: three passes of [fill rows, expand,
 // XPutImage, XSync], at the image's size for the density, on the connection the program's window
 // uses (or on one of its own), into a plain window beside the shown test window.
-void PutImagePipelineThreePasses(benchmark::State& state, bool own_connection) {
+void PutImagePipelineThreePasses(benchmark::State& state, bool own_connection,
+                                 Timing timing = Timing::kBackToBack) {
   const int pixels_per_inch = static_cast<int>(state.range(0));
   ShownWindow(pixels_per_inch);  // the same window, so the screen holds the same
   const Size size(pixels_per_inch);
@@ -296,7 +302,7 @@ void PutImagePipelineThreePasses(benchmark::State& state, bool own_connection) {
               size.height);
     XSync(window.display(), False);
   };
-  TimeThreePasses(state, window, size, rows, pass);
+  TimeThreePasses(state, window, size, rows, pass, timing);
 }
 
 // The toolkit's own way: fl_draw_image of 24-bit rows in a widget's draw(), then flush and
@@ -384,16 +390,18 @@ void RegisterRemoteRawLimits() {
   // On the toolkit's connection, as the goal compares; and on a connection of its own, for
   // information (what the connection itself adds).
   for (const bool own_connection : {false, true}) {
-    RegisterScreen(prefix + "raw/put_image_pipeline_3_passes" + (own_connection ? "_own" : ""),
-                   [own_connection](benchmark::State& state) {
-                     PutImagePipelineThreePasses(state, own_connection);
-                   })
-        ->ArgName("ppi")
-        ->Arg(kDesignDensity)
-        ->Arg(k16FoldAreaDensity)
-        ->Unit(benchmark::kMillisecond)
+    AtOneAnd16(
+        RegisterScreen(prefix + "raw/put_image_pipeline_3_passes" + (own_connection ? "_own" : ""),
+                       [own_connection](benchmark::State& state) {
+                         PutImagePipelineThreePasses(state, own_connection);
+                       }))
         ->UseRealTime();
   }
+  // A click-like run: after an idle gap, on a connection of its own, against the program's
+  // "Scan Lines" click after the same gap (click/scan_lines).
+  RegisterClick(prefix + "raw/click/put_image_pipeline_3_passes_own", [](benchmark::State& state) {
+    PutImagePipelineThreePasses(state, true, Timing::kAfterIdleGap);
+  });
 }
 
 }  // namespace rgb_benchmarks

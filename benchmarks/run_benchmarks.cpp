@@ -35,9 +35,13 @@ void HeadlessRun(benchmark::State& state, Fill fill) {
   ReportRun(state, window.Form());
 }
 
-void ScreenRun(benchmark::State& state, Fill fill) {
+void ScreenRun(benchmark::State& state, Fill fill, Timing timing = Timing::kBackToBack) {
   TForm1& form = ShownWindow(static_cast<int>(state.range(0)));
-  for (auto _ : state) RunOnce(form, fill);
+  if (timing == Timing::kBackToBack) {
+    for (auto _ : state) RunOnce(form, fill);
+  } else {
+    TimeAfterIdleGap(state, [&form, fill] { RunOnce(form, fill); });
+  }
   ReportRun(state, form);
   // The last repaint must have put the blue image on screen.
   const platform::Dib8& dib = form.Image1->Picture()->Graphic()->Surface();
@@ -107,12 +111,16 @@ void RegisterScreenBenchmarks() {
     if (ToolkitLink() == Link::kLocalSharedMemory) {
       ScaledFromQuarterTo16(registered);
     } else {
-      registered->ArgName("ppi")
-          ->Arg(kDesignDensity)
-          ->Arg(k16FoldAreaDensity)
-          ->Unit(benchmark::kMillisecond);
+      AtOneAnd16(registered);
     }
     if (ToolkitLink() != Link::kLocalSharedMemory) break;  // only "Scan Lines" goes remote
+  }
+  if (ToolkitLink() != Link::kLocalSharedMemory) {
+    // A click after a pause, held against the raw pipeline after the same pause
+    // (raw/click/...).
+    RegisterClick(prefix + "click/scan_lines", [](benchmark::State& state) {
+      ScreenRun(state, Fill::kScanLines, Timing::kAfterIdleGap);
+    });
   }
   RegisterScreen(prefix + "repaint/image1", ImageRepaint)->UseRealTime();
   RegisterScreen(prefix + "repaint/painter", PainterRepaint)->UseRealTime();

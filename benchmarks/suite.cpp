@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <exception>
+#include <thread>
 
 #include "benchmarks/screens.h"
 
@@ -30,6 +31,16 @@ benchmark::internal::Benchmark* RegisterScreen(const std::string& name,
   });
 }
 
+void TimeAfterIdleGap(benchmark::State& state, const std::function<void()>& run) {
+  using Clock = std::chrono::steady_clock;
+  for (auto _ : state) {
+    std::this_thread::sleep_for(kClickIdleGap);
+    const auto start = Clock::now();
+    run();
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+  }
+}
+
 benchmark::internal::Benchmark* ScaledFromQuarterTo16(benchmark::internal::Benchmark* benchmark) {
   return benchmark->ArgName("ppi")
       ->Arg(kQuarterAreaDensity)
@@ -37,6 +48,20 @@ benchmark::internal::Benchmark* ScaledFromQuarterTo16(benchmark::internal::Bench
       ->Arg(kFourfoldAreaDensity)
       ->Arg(k16FoldAreaDensity)
       ->Unit(benchmark::kMillisecond);
+}
+
+benchmark::internal::Benchmark* AtOneAnd16(benchmark::internal::Benchmark* benchmark) {
+  return benchmark->ArgName("ppi")
+      ->Arg(kDesignDensity)
+      ->Arg(k16FoldAreaDensity)
+      ->Unit(benchmark::kMillisecond);
+}
+
+benchmark::internal::Benchmark* RegisterClick(const std::string& name,
+                                              std::function<void(benchmark::State&)> body) {
+  return AtOneAnd16(RegisterScreen(name, std::move(body)))
+      ->Iterations(kClicksPerRepetition)
+      ->UseManualTime();
 }
 
 std::string ScreenPrefix() {

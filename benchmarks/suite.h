@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -35,8 +36,25 @@ inline constexpr int k16FoldAreaDensity = 384;
 // Runs `benchmark` at each of those densities ("ppi:48" ... "ppi:384"), reported in ms.
 benchmark::internal::Benchmark* ScaledFromQuarterTo16(benchmark::internal::Benchmark* benchmark);
 
+// Runs `benchmark` at the two areas the remote goals name, 1 × and 16 × ("ppi:96", "ppi:384"),
+// reported in ms.
+benchmark::internal::Benchmark* AtOneAnd16(benchmark::internal::Benchmark* benchmark);
+
 // "screen/" on the local shared-memory link, else "remote/unix/" or "remote/tcp/".
 std::string ScreenPrefix();
+
+// A click after a pause: each iteration first leaves the process idle for kClickIdleGap, then
+// times `run` alone (manual time). On this two-CPU machine a run that follows idle time is
+// slower than back-to-back runs, for the raw pipeline too, so a click is held against a raw
+// run after the same gap. Register with UseManualTime and a fixed iteration count.
+enum class Timing { kBackToBack, kAfterIdleGap };
+inline constexpr auto kClickIdleGap = std::chrono::milliseconds(250);
+inline constexpr int kClicksPerRepetition = 3;
+void TimeAfterIdleGap(benchmark::State& state, const std::function<void()>& run);
+
+// Registers a screen benchmark timed by TimeAfterIdleGap at 1 × and 16 × the area.
+benchmark::internal::Benchmark* RegisterClick(const std::string& name,
+                                              std::function<void(benchmark::State&)> body);
 
 // Marks the suite failed (the binary then exits 1) and stops the benchmark with `reason`.
 void Fail(benchmark::State& state, const std::string& reason);

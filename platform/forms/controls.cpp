@@ -1,5 +1,7 @@
 #include "platform/forms/controls.h"
 
+#include <cassert>
+
 #include "platform/forms/application.h"
 #include "platform/system/exception.h"
 
@@ -23,6 +25,8 @@ void TImage::ThrowNoBitmap() {
 }
 
 void TImage::Repaint() {
+  // An observer must not repaint from inside a change report (PictureObserver).
+  assert(!picture_.TellingObserver());
   Painted();
   if (Peer() != nullptr) Peer()->Repaint();
 }

@@ -83,6 +83,14 @@ void TCanvas::Draw(int x, int y, TBitmap& graphic) {
   Owner().Changed();
 }
 
+TPicture* TBitmap::NoHolder() noexcept {
+  // Marked changed for good and observed by no one, so a report to it is one test of the
+  // mark, as on a picture whose observer has not caught up yet.
+  static TPicture no_holder;
+  no_holder.unseen_change_ = true;
+  return &no_holder;
+}
+
 TBitmap::TBitmap() : surface_(NewSurface(0, 0, DefaultTable())) {}
 
 TBitmap::~TBitmap() { FreeHandle(); }
@@ -131,11 +139,14 @@ std::uint8_t* TBitmap::ScanLine(int row) {
 
 void TPicture::FirstUnseenChange() noexcept {
   unseen_change_ = true;
-  if (observer_ != nullptr) observer_->PictureChanged(*this);
+  if (observer_ == nullptr) return;
+  telling_observer_ = true;
+  observer_->PictureChanged(*this);
+  telling_observer_ = false;
 }
 
 TPicture::~TPicture() {
-  if (bitmap_) bitmap_->holder_ = nullptr;
+  if (bitmap_) bitmap_->holder_ = TBitmap::NoHolder();
 }
 
 TBitmap* TPicture::Bitmap() {

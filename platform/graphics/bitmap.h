@@ -105,7 +105,9 @@ class TBitmap : private TCanvas {
 
   TPixelFormat pixel_format_ = TPixelFormat::pfDevice;
   std::unique_ptr<Dib8> surface_;
-  TPicture* holder_ = nullptr;
+  // Never null: a bitmap no picture holds reports to NoHolder(), so a report tests no pointer.
+  static TPicture* NoHolder() noexcept;
+  TPicture* holder_ = NoHolder();
 };
 
 // Told when a picture changes after its observer last caught up (TPicture::ChangesSeen); must
@@ -143,6 +145,9 @@ class TPicture {
   // told again.
   void ChangesSeen() noexcept { unseen_change_ = false; }
 
+  // Whether the observer is being told of a change just now; it must not repaint then.
+  bool TellingObserver() const noexcept { return telling_observer_; }
+
   // A new observer starts caught up: it is told of the next change.
   void SetObserver(PictureObserver* observer) noexcept {
     observer_ = observer;
@@ -150,16 +155,16 @@ class TPicture {
   }
 
  private:
+  friend class TBitmap;  // its NoHolder() is a picture marked changed for good
   void FirstUnseenChange() noexcept;
 
   std::unique_ptr<TBitmap> bitmap_;
   bool unseen_change_ = false;
+  bool telling_observer_ = false;
   PictureObserver* observer_ = nullptr;
 };
 
-inline void TBitmap::Changed() noexcept {
-  if (holder_ != nullptr) holder_->Changed();
-}
+inline void TBitmap::Changed() noexcept { holder_->Changed(); }
 
 inline TBitmap& TCanvas::Owner() noexcept { return static_cast<TBitmap&>(*this); }
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/raster/fault_injection.h"
+#include "platform/raster/color_table_write.h"
 #include "platform/raster/halftone.h"
 #include "platform/system/last_error.h"
 
@@ -14,8 +14,6 @@ using PaletteTable = HandleTable<ColorTable, 6>;
 constinit PaletteTable palettes;
 
 PaletteTable& Palettes() { return palettes; }
-
-std::optional<DWORD> color_table_write_fault;
 
 Dib8* SurfaceOf(HDC dc) {
   const detail::DeviceContext* context =
@@ -59,10 +57,6 @@ BOOL DeleteDC(HDC dc) {
 Dib8* GetDCSurface(HDC dc) { return SurfaceOf(dc); }
 
 UINT SetDIBColorTable(HDC dc, UINT start, UINT count, const RGBQUAD* colors) {
-  if (color_table_write_fault) {
-    SetLastError(*color_table_write_fault);
-    return 0;
-  }
   Dib8* surface = SurfaceOf(dc);
   if (surface == nullptr) return 0;
   if (colors == nullptr || start >= surface->Table().size()) {
@@ -70,8 +64,7 @@ UINT SetDIBColorTable(HDC dc, UINT start, UINT count, const RGBQUAD* colors) {
     return 0;
   }
   const UINT fitting = std::min<UINT>(count, static_cast<UINT>(surface->Table().size()) - start);
-  return static_cast<UINT>(surface->SetTableEntries(static_cast<int>(start),
-                                                    {colors, static_cast<std::size_t>(fitting)}));
+  return detail::WriteColorTable(*surface, start, {colors, static_cast<std::size_t>(fitting)});
 }
 
 UINT GetDIBColorTable(HDC dc, UINT start, UINT count, RGBQUAD* colors) {
@@ -126,12 +119,4 @@ BOOL DeleteObject(HPALETTE palette) {
   SetLastError(ERROR_INVALID_HANDLE);
   return 0;
 }
-
-namespace testing {
-
-void SetColorTableWriteFault(std::optional<DWORD> error_code) {
-  color_table_write_fault = error_code;
-}
-
-}  // namespace testing
 }  // namespace platform

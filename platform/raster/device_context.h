@@ -43,8 +43,8 @@ UINT GetDIBColorTable(HDC dc, UINT start, UINT count, RGBQUAD* colors);
 COLORREF SetPixel(HDC dc, int x, int y, COLORREF color);
 COLORREF GetPixel(HDC dc, int x, int y);
 
-// A palette holding the halftone table (HalftoneColorTable). `dc` may be HDC{}; a non-null
-// handle must be valid. HPALETTE{} on failure, with the last error set.
+// A palette holding the halftone table (HalftoneColorTable). `dc` may be HDC{}; any other
+// handle is checked like every handle. HPALETTE{} on failure, with the last error set.
 HPALETTE CreateHalftonePalette(HDC dc);
 UINT GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEENTRY* entries);
 BOOL DeleteObject(HPALETTE palette);

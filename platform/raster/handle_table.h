@@ -36,25 +36,25 @@ class HandleTable {
     } else {
       return 0;
     }
-    Slot& entry = slots_[slot];
+    std::uint32_t& generation = generations_[slot];
     // Generation 0 is never handed out, so no handle has the value 0.
-    entry.generation = entry.generation + 1 == kGenerationLimit ? 1 : entry.generation + 1;
-    entry.handle = (entry.generation << kSlotBits) | slot;
-    entry.object = std::move(object);
-    return entry.handle;
+    generation = generation + 1 == kGenerationLimit ? 1 : generation + 1;
+    handles_[slot] = (generation << kSlotBits) | slot;
+    objects_[slot] = std::move(object);
+    return handles_[slot];
   }
 
   // The object behind a live handle; nullptr for 0, a deleted handle or one never handed out.
   Object* Find(std::uint32_t handle) noexcept {
-    Slot& entry = slots_[handle & kSlotMask];
-    return entry.handle == handle && handle != 0 ? &entry.object : nullptr;
+    const std::uint32_t slot = handle & kSlotMask;
+    return handles_[slot] == handle && handle != 0 ? &objects_[slot] : nullptr;
   }
 
   // Deletes the object; false when `handle` is not live.
   bool Remove(std::uint32_t handle) {
     Object* object = Find(handle);
     if (object == nullptr) return false;
-    slots_[handle & kSlotMask].handle = 0;
+    handles_[handle & kSlotMask] = 0;
     *object = Object{};
     free_.push_back(handle & kSlotMask);
     return true;
@@ -64,14 +64,13 @@ class HandleTable {
   static constexpr std::uint32_t kSlotMask = kMaxSlots - 1;
   static constexpr std::uint32_t kGenerationLimit = 1u << (32 - kSlotBits);
 
-  // All zero until used, so a table costs no memory for slots it never hands out.
-  struct Slot {
-    Object object{};
-    std::uint32_t handle = 0;      // the live handle; 0 while the slot is free
-    std::uint32_t generation = 0;  // of the last handle made in this slot
-  };
-  std::array<Slot, kMaxSlots> slots_{};
-  std::uint32_t used_ = 0;  // slots 0..used_-1 have held an object
+  // All zero until used, so a table costs no memory for slots it never hands out. The live
+  // handles are an array of their own, apart from the objects: a check is then one compare
+  // at the handle's slot index, with no multiplication to find it.
+  std::array<std::uint32_t, kMaxSlots> handles_{};  // the live handle; 0 while the slot is free
+  std::array<Object, kMaxSlots> objects_{};
+  std::array<std::uint32_t, kMaxSlots> generations_{};  // of the last handle made in a slot
+  std::uint32_t used_ = 0;                              // slots 0..used_-1 have held an object
   std::vector<std::uint32_t> free_;
 };
 

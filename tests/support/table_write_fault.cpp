@@ -1,6 +1,6 @@
 // Linked only into rgb-test-table-fault: from before main, every colour-table write fails with
 // ERROR_INVALID_HANDLE, so the end-to-end tests can watch the program report it.
-#include "platform/raster/fault_injection.h"
+#include "tests/support/color_table_write_fault.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "platform/raster/fault_injection.h"
+#include "tests/support/color_table_write_fault.h"
 
 namespace test_support {
 
