@@ -16,6 +16,7 @@
 #include <string_view>
 #include <thread>
 
+#include "platform/fltk/accessibility/accessibility_loader.h"
 #include "platform/fltk/form_window.h"
 #include "platform/fltk/image_painter.h"
 #include "platform/fltk/message_box.h"
@@ -25,6 +26,7 @@
 #include "platform/fltk/toolkit_options.h"
 #include "platform/fltk/top_level_window.h"
 #include "platform/fltk/x_display.h"
+#include "platform/forms/application.h"
 #include "platform/forms/scaling.h"
 #include "platform/graphics/tcolor.h"
 #include "platform/system/exception.h"
@@ -180,6 +182,9 @@ void FltkBackend::Open() {
   const COLORREF face = ColorToRGB(clBtnFace);
   Fl::background(GetRValue(face), GetGValue(face), GetBValue(face));
   state_->painter.emplace(fl_display, *fl_visual);
+  // Screen readers are served once the first frame is up, and only when the session asks.
+  fltk::accessibility::PrepareAccessibility(
+      fl_display, Application != nullptr ? Application->Title() : program_invocation_short_name);
 }
 
 int FltkBackend::PixelsPerInch() {

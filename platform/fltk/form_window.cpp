@@ -12,10 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/fltk/accessibility/accessibility_loader.h"
 #include "platform/fltk/fonts.h"
 #include "platform/fltk/paste_guard.h"
 #include "platform/fltk/toolkit_entry.h"
 #include "platform/fltk/top_level_window.h"
+#include "platform/forms/accessible_names.h"
 #include "platform/graphics/tcolor.h"
 
 namespace platform::fltk {
@@ -71,6 +73,7 @@ class FormWindow final : public Fl_Window {
     }
     fl_copy_offscreen(0, 0, w(), h(), frame, 0, 0);
     fl_delete_offscreen(frame);
+    accessibility::FirstFrameShown();
   }
 
  private:
@@ -91,6 +94,10 @@ class FormWindow final : public Fl_Window {
 class PushButton final : public Fl_Button {
  public:
   PushButton(int x, int y, int w, int h) : Fl_Button(x, y, w, h) {}
+  ~PushButton() override { Fl::remove_timeout(PressNow, this); }
+
+  // A press asked for from outside (a screen reader) runs from the loop like a click's.
+  void PressLater() { Fl::add_timeout(0.0, PressNow, this); }
 
   int handle(int event) override {
     return CallFromToolkit(
@@ -103,6 +110,14 @@ class PushButton final : public Fl_Button {
           return Fl_Button::handle(event);
         },
         1);
+  }
+
+ private:
+  static void PressNow(void* data) {
+    CallFromToolkit([data] {
+      auto* button = static_cast<PushButton*>(data);
+      if (button->active_r()) button->do_callback();
+    });
   }
 };
 
@@ -213,9 +228,12 @@ class ImageView final : public Fl_Widget {
   ImagePainter& painter_;
 };
 
-class WidgetPeer : public ControlPeer {
+using accessibility::AccessibleControl;
+using accessibility::AccessibleKind;
+
+class WidgetPeer : public ControlPeer, public AccessibleControl {
  public:
-  explicit WidgetPeer(Fl_Widget& widget) : widget_(widget) {}
+  WidgetPeer(Fl_Widget& widget, AccessibleKind kind) : widget_(widget), kind_(kind) {}
   void SetText(std::string_view text) override { widget_.copy_label(LabelText(text).c_str()); }
   std::string Text() const override { return widget_.label() ? widget_.label() : ""; }
   void Invalidate() override { widget_.redraw(); }
@@ -225,13 +243,35 @@ class WidgetPeer : public ControlPeer {
     XSync(fl_display, False);
   }
 
+  AccessibleKind Kind() const noexcept override { return kind_; }
+  Fl_Widget& Widget() const noexcept override { return widget_; }
+  std::string AccessibleName() const override { return name_; }
+  std::string AccessibleDescription() const override { return description_; }
+  const AccessibleControl* LabelledBy() const noexcept override { return labelled_by_; }
+  void PressLater() const override {
+    if (kind_ == AccessibleKind::kPushButton) static_cast<PushButton&>(widget_).PressLater();
+  }
+
+  void SetAccessibleName(std::string name, std::string description = {}) {
+    name_ = std::move(name);
+    description_ = std::move(description);
+  }
+  void SetLabelledBy(const AccessibleControl* label) { labelled_by_ = label; }
+
  protected:
   Fl_Widget& widget_;
+
+ private:
+  AccessibleKind kind_;
+  std::string name_;
+  std::string description_;
+  const AccessibleControl* labelled_by_ = nullptr;
 };
 
 class EditPeer final : public WidgetPeer {
  public:
-  explicit EditPeer(Fl_Input& input) : WidgetPeer(input), input_(input) {}
+  explicit EditPeer(Fl_Input& input)
+      : WidgetPeer(input, AccessibleKind::kEditField), input_(input) {}
   void SetText(std::string_view text) override {
     input_.value(text.data(), static_cast<int>(text.size()));
   }
@@ -243,7 +283,7 @@ class EditPeer final : public WidgetPeer {
 
 class ImagePeer final : public WidgetPeer {
  public:
-  explicit ImagePeer(ImageView& view) : WidgetPeer(view), view_(view) {}
+  explicit ImagePeer(ImageView& view) : WidgetPeer(view, AccessibleKind::kImage), view_(view) {}
   void SetText(std::string_view) override {}
   std::string Text() const override { return {}; }
   // Synchronous: paints straight into the window and waits until the server has drawn it.
@@ -260,16 +300,27 @@ class ImagePeer final : public WidgetPeer {
   ImageView& view_;
 };
 
-class FormWindowPeer final : public FormPeer {
+class FormWindowPeer final : public FormPeer, public accessibility::AccessibleWindow {
  public:
-  explicit FormWindowPeer(std::unique_ptr<FormWindow> window) : window_(std::move(window)) {}
-  ~FormWindowPeer() override { window_->hide(); }
+  FormWindowPeer(std::unique_ptr<FormWindow> window, std::vector<const AccessibleControl*> controls)
+      : window_(std::move(window)), controls_(std::move(controls)) {
+    accessibility::AddAccessibleWindow(*this);
+  }
+  ~FormWindowPeer() override {
+    accessibility::RemoveAccessibleWindow(*this);
+    window_->hide();
+  }
   void Show() override { ShowTopLevel(*window_, WindowRole::kMain); }
   void Hide() override { window_->hide(); }
-  Fl_Window& Window() { return *window_; }
+  Fl_Window& Window() const noexcept override { return *window_; }
+  std::string Caption() const override { return window_->Form().Caption(); }
+  std::span<const AccessibleControl* const> Controls() const noexcept override {
+    return controls_;
+  }
 
  private:
   std::unique_ptr<FormWindow> window_;
+  std::vector<const AccessibleControl*> controls_;
 };
 
 void ApplyFont(Fl_Widget& widget, const TFont& font) {
@@ -279,13 +330,17 @@ void ApplyFont(Fl_Widget& widget, const TFont& font) {
   widget.labelcolor(ToolkitColor(font.color));
 }
 
-std::unique_ptr<ControlPeer> MakeWidget(TControl& control, ImagePainter& painter) {
+std::unique_ptr<WidgetPeer> MakeWidget(TControl& control, ImagePainter& painter) {
   const int x = control.Left();
   const int y = control.Top();
   const int w = control.Width();
   const int h = control.Height();
   if (auto* image = dynamic_cast<TImage*>(&control)) {
-    return std::make_unique<ImagePeer>(*new ImageView(*image, painter));
+    auto peer = std::make_unique<ImagePeer>(*new ImageView(*image, painter));
+    peer->SetAccessibleName("Test image", std::to_string(image->Width()) + " by " +
+                                              std::to_string(image->Height()) +
+                                              " pixels, 256 colours, coloured by the benchmarks");
+    return peer;
   }
   if (auto* button = dynamic_cast<TButton*>(&control)) {
     auto* widget = new PushButton(x, y, w, h);
@@ -296,7 +351,9 @@ std::unique_ptr<ControlPeer> MakeWidget(TControl& control, ImagePainter& painter
           CallFromToolkit([data] { static_cast<TButton*>(data)->Click(); });
         },
         button);
-    return std::make_unique<WidgetPeer>(*widget);
+    auto peer = std::make_unique<WidgetPeer>(*widget, AccessibleKind::kPushButton);
+    peer->SetAccessibleName(button->Caption());
+    return peer;
   }
   if (auto* edit = dynamic_cast<TEdit*>(&control)) {
     // A character takes at most four bytes; the field itself enforces the character limit.
@@ -308,7 +365,9 @@ std::unique_ptr<ControlPeer> MakeWidget(TControl& control, ImagePainter& painter
     widget->when(FL_WHEN_NEVER);
     const std::string text = edit->Text();
     widget->value(text.data(), static_cast<int>(text.size()));
-    return std::make_unique<EditPeer>(*widget);
+    auto peer = std::make_unique<EditPeer>(*widget);
+    peer->SetAccessibleName(AccessibleFieldName(control.Owner(), control));
+    return peer;
   }
   auto& label_control = dynamic_cast<TStaticText&>(control);
   auto* widget = new StaticLabel(x, y, w, h);
@@ -316,7 +375,9 @@ std::unique_ptr<ControlPeer> MakeWidget(TControl& control, ImagePainter& painter
   widget->copy_label(
       LabelText(ControlText(label_control.Caption(), label_control.Font().charset)).c_str());
   ApplyFont(*widget, label_control.Font());
-  return std::make_unique<WidgetPeer>(*widget);
+  auto peer = std::make_unique<WidgetPeer>(*widget, AccessibleKind::kLabel);
+  peer->SetAccessibleName(StaticTextName(label_control));
+  return peer;
 }
 
 }  // namespace
@@ -340,9 +401,21 @@ std::unique_ptr<FormPeer> MakeFormWindow(TForm& form, ImagePainter& painter) {
       by_tab_order.begin(), by_tab_order.end(),
       [](const TControl* a, const TControl* b) { return a->TabOrder() < b->TabOrder(); });
   window->begin();
-  for (TControl* control : by_tab_order) control->AttachPeer(MakeWidget(*control, painter));
+  std::vector<const AccessibleControl*> accessible;
+  for (TControl* control : by_tab_order) {
+    std::unique_ptr<WidgetPeer> peer = MakeWidget(*control, painter);
+    accessible.push_back(peer.get());
+    control->AttachPeer(std::move(peer));
+  }
   window->end();
-  return std::make_unique<FormWindowPeer>(std::move(window));
+  // A field is labelled by the peer of the static text that names it.
+  for (TControl* control : by_tab_order) {
+    const TStaticText* label = LabelOf(form, *control);
+    if (label == nullptr || dynamic_cast<TEdit*>(control) == nullptr) continue;
+    static_cast<WidgetPeer*>(control->Peer())
+        ->SetLabelledBy(static_cast<const WidgetPeer*>(label->Peer()));
+  }
+  return std::make_unique<FormWindowPeer>(std::move(window), std::move(accessible));
 }
 
 int OnWindowDestroyed(void* raw, void*) {
