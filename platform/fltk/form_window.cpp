@@ -314,9 +314,7 @@ class FormWindowPeer final : public FormPeer, public accessibility::AccessibleWi
   void Hide() override { window_->hide(); }
   Fl_Window& Window() const noexcept override { return *window_; }
   std::string Caption() const override { return window_->Form().Caption(); }
-  std::span<const AccessibleControl* const> Controls() const noexcept override {
-    return controls_;
-  }
+  std::span<const AccessibleControl* const> Controls() const noexcept override { return controls_; }
 
  private:
   std::unique_ptr<FormWindow> window_;

@@ -7,8 +7,8 @@ program by name and prints what it reads, one record a line, fields separated by
   apps                     the names of the applications on the desktop
   press APP BUTTON FIELD.. runs the button's "click" action, waits for a text-changed insert
                            event on each field, prints each event, then each field's text
-  focus APP COUNT          prints "listening", then the name of each object that gets the
-                           focus, until COUNT focus events came
+  focus APP FIELD COUNT    puts the focus on FIELD, prints "listening", then the name of each
+                           object that gets the focus, until COUNT focus events came
   out-of-range APP         asks the frame for children past its end and before its start
 Exits 1 when something expected does not come within the deadline."""
 import sys
@@ -117,18 +117,41 @@ def press(app_name, button_name, field_names):
         print(f"text\t{field.name}\t{text.getText(0, -1)}\t{text.characterCount}")
 
 
-def focus(app_name, count):
-    find_app(app_name)
-    focused = []
+def focus(app_name, start_name, count):
+    """The bridge hooks its events up only once it hears that a client listens: the client
+    moves the focus itself until it hears an event (events are sent as they happen, never
+    late), then onto the start field, so every focus change after "listening" is heard."""
+    app = find_app(app_name)
+    heard = []
+
+    listening = [False]
 
     def on_focus(event):
         if event.detail1 == 1:
-            focused.append(event.source.name)
-            print(f"focused\t{event.source.name}", flush=True)
+            heard.append(event.source.name)
+            if listening[0]:
+                print(f"focused\t{event.source.name}", flush=True)
 
     pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
+    fields = [child for child in frame_of(app) if child.getRole() == pyatspi.ROLE_TEXT]
+    start = find_named(app, start_name)
+    end = time.monotonic() + DEADLINE_S
+    turn = 0
+    while not heard or heard[-1] != start_name:
+        if time.monotonic() > end:
+            print(f"no focus event came for {start_name}; heard {heard}", file=sys.stderr)
+            sys.exit(1)
+        target = start if heard else fields[turn % len(fields)]
+        if target.name == start_name and not heard:
+            target = fields[(turn + 1) % len(fields)]
+        target.queryComponent().grabFocus()
+        turn += 1
+        run_loop_until(lambda: bool(heard) and heard[-1] == target.name, 0.2)
+    del heard[:]
+    listening[0] = True
     print("listening", flush=True)
-    if not run_loop_until(lambda: len(focused) >= count, DEADLINE_S):
+    if not run_loop_until(lambda: len(heard) >= count, DEADLINE_S):
+        print(f"heard only {heard}", file=sys.stderr)
         sys.exit(1)
 
 
@@ -155,7 +178,7 @@ def main():
     elif command == "press":
         press(sys.argv[2], sys.argv[3], sys.argv[4:])
     elif command == "focus":
-        focus(sys.argv[2], int(sys.argv[3]))
+        focus(sys.argv[2], sys.argv[3], int(sys.argv[4]))
     elif command == "out-of-range":
         out_of_range(sys.argv[2])
     else:

@@ -70,8 +70,8 @@ guint AddGlobalEventListener(GSignalEmissionHook listener, const gchar* event_ty
   const GType type = g_type_from_name(type_name.c_str());
   if (type == 0) return 0;
   // A signal is known only once its class or interface has been set up.
-  gpointer type_reference = G_TYPE_IS_INTERFACE(type) ? g_type_default_interface_ref(type)
-                                                      : g_type_class_ref(type);
+  gpointer type_reference =
+      G_TYPE_IS_INTERFACE(type) ? g_type_default_interface_ref(type) : g_type_class_ref(type);
   const guint signal = g_signal_lookup(signal_name.c_str(), type);
   if (G_TYPE_IS_INTERFACE(type)) {
     g_type_default_interface_unref(type_reference);
@@ -109,8 +109,9 @@ class WindowsSeen final : public WindowListener {
   }
 
   void WindowRemoved(const AccessibleWindow& window) override {
-    const auto found = std::find_if(tree.frames.begin(), tree.frames.end(),
-                                    [&window](AtkObject* frame) { return WindowOf(frame) == &window; });
+    const auto found =
+        std::find_if(tree.frames.begin(), tree.frames.end(),
+                     [&window](AtkObject* frame) { return WindowOf(frame) == &window; });
     if (found == tree.frames.end()) return;
     AtkObject* frame = *found;
     const int index = static_cast<int>(found - tree.frames.begin());
@@ -155,8 +156,8 @@ namespace platform::fltk::accessibility {
 
 void StartBridge(const Host& host) {
   if (tree.root != nullptr) return;
-  tree.toolkit_version = std::to_string(FL_MAJOR_VERSION) + "." +
-                         std::to_string(FL_MINOR_VERSION) + "." + std::to_string(FL_PATCH_VERSION);
+  tree.toolkit_version = std::to_string(FL_MAJOR_VERSION) + "." + std::to_string(FL_MINOR_VERSION) +
+                         "." + std::to_string(FL_PATCH_VERSION);
   // The class is set up (and with it ATK's hooks) before the bridge asks for the root.
   g_type_class_unref(g_type_class_ref(rgb_util_get_type()));
   tree.root = static_cast<AtkObject*>(g_object_new(rgb_application_accessible_get_type(), nullptr));

@@ -6,7 +6,6 @@
 
 #include <vector>
 
-
 namespace platform::fltk::accessibility {
 namespace {
 

@@ -22,8 +22,7 @@ bool TakesFocus(AccessibleKind kind) {
 }
 
 AtkStateSet* RefStateSet(AtkObject* object) {
-  AtkStateSet* states =
-      ATK_OBJECT_CLASS(g_type_class_peek(ATK_TYPE_OBJECT))->ref_state_set(object);
+  AtkStateSet* states = ATK_OBJECT_CLASS(g_type_class_peek(ATK_TYPE_OBJECT))->ref_state_set(object);
   const AccessibleControl* control = ControlOf(object);
   if (control == nullptr) {
     atk_state_set_add_state(states, ATK_STATE_DEFUNCT);

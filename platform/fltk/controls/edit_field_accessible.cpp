@@ -92,8 +92,8 @@ gunichar GetCharacterAtOffset(AtkText* object, gint offset) {
 
 // The field holds one line: a line, sentence or paragraph is the whole text; a word or a
 // character is the one at `offset`, words being separated by spaces.
-gchar* GetStringAtOffset(AtkText* object, gint offset, AtkTextGranularity granularity,
-                         gint* start, gint* end) {
+gchar* GetStringAtOffset(AtkText* object, gint offset, AtkTextGranularity granularity, gint* start,
+                         gint* end) {
   *start = *end = 0;
   const Fl_Input* input = InputOf(object);
   if (input == nullptr) return nullptr;
@@ -180,10 +180,11 @@ AtkStateSet* RefStateSet(AtkObject* object);
 }  // namespace
 }  // namespace platform::fltk
 
-G_DEFINE_TYPE_WITH_CODE(
-    RgbEditFieldAccessible, rgb_edit_field_accessible, rgb_widget_accessible_get_type(),
-    G_IMPLEMENT_INTERFACE(ATK_TYPE_TEXT, platform::fltk::TextInit)
-        G_IMPLEMENT_INTERFACE(ATK_TYPE_EDITABLE_TEXT, platform::fltk::EditableTextInit))
+G_DEFINE_TYPE_WITH_CODE(RgbEditFieldAccessible, rgb_edit_field_accessible,
+                        rgb_widget_accessible_get_type(),
+                        G_IMPLEMENT_INTERFACE(ATK_TYPE_TEXT, platform::fltk::TextInit)
+                            G_IMPLEMENT_INTERFACE(ATK_TYPE_EDITABLE_TEXT,
+                                                  platform::fltk::EditableTextInit))
 
 static void rgb_edit_field_accessible_init(RgbEditFieldAccessible* self) {
   self->told_text = new std::string;
@@ -238,8 +239,8 @@ void NoticeEditFieldChanges(AtkObject* field) {
     // then reads the new text as one.
     const std::string old_text = std::exchange(*self->told_text, std::string(text));
     if (!old_text.empty()) {
-      g_signal_emit_by_name(field, "text-remove", 0,
-                            static_cast<gint>(CharacterCount(old_text)), old_text.c_str());
+      g_signal_emit_by_name(field, "text-remove", 0, static_cast<gint>(CharacterCount(old_text)),
+                            old_text.c_str());
     }
     if (!text.empty()) {
       g_signal_emit_by_name(field, "text-insert", 0, static_cast<gint>(CharacterCount(text)),
