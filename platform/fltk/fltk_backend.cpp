@@ -16,6 +16,7 @@
 #include <string_view>
 #include <thread>
 
+#include "platform/fltk/destroy_watch.h"
 #include "platform/fltk/form_window.h"
 #include "platform/fltk/image_painter.h"
 #include "platform/fltk/message_box.h"
@@ -188,7 +189,7 @@ int FltkBackend::PixelsPerInch() {
 }
 
 std::unique_ptr<FormPeer> FltkBackend::CreateFormPeer(TForm& form) {
-  return fltk::MakeFormWindow(form, *state_->painter);
+  return fltk::MakeFormWindow(form, fl_display, *state_->painter);
 }
 
 void FltkBackend::WaitMessage() {

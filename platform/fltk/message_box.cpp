@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/fltk/controls/widget_peer.h"
 #include "platform/fltk/fonts.h"
 #include "platform/fltk/form_window.h"
 #include "platform/fltk/toolkit_entry.h"
