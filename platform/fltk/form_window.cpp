@@ -16,14 +16,16 @@ namespace {
 
 class FormWindowPeer final : public FormPeer {
  public:
-  explicit FormWindowPeer(std::unique_ptr<FormWindow> window) : window_(std::move(window)) {}
+  FormWindowPeer(std::unique_ptr<FormWindow> window, Display* display)
+      : window_(std::move(window)), display_(display) {}
   ~FormWindowPeer() override { window_->hide(); }
-  void Show() override { ShowTopLevel(*window_, WindowRole::kMain); }
+  void Show() override { ShowTopLevel(display_, *window_, WindowRole::kMain); }
   void Hide() override { window_->hide(); }
   Fl_Window& Window() { return *window_; }
 
  private:
   std::unique_ptr<FormWindow> window_;
+  Display* display_;
 };
 
 }  // namespace
@@ -86,7 +88,7 @@ std::unique_ptr<FormPeer> MakeFormWindow(TForm& form, Display* display, ImagePai
     control->AttachPeer(MakeControlPeer(*control, display, painter));
   }
   window->end();
-  return std::make_unique<FormWindowPeer>(std::move(window));
+  return std::make_unique<FormWindowPeer>(std::move(window), display);
 }
 
 Fl_Window* WindowOf(const TForm& form) {

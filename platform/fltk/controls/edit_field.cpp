@@ -60,7 +60,7 @@ std::unique_ptr<ControlPeer> MakeEditPeer(TEdit& edit, Display* display) {
   // A character takes at most four bytes; the field itself enforces the character limit.
   auto* widget = new Field(edit.Left(), edit.Top(), edit.Width(), edit.Height(),
                            static_cast<std::size_t>(edit.MaxLength()) * 4);
-  const ToolkitFont font = FontFor(edit.Font());
+  const ToolkitFont font = FontFor(display, edit.Font());
   widget->textfont(font.face);
   widget->textsize(font.size);
   widget->maximum_size(edit.MaxLength());

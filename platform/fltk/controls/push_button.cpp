@@ -23,7 +23,7 @@ int PushButton::handle(int event) {
 std::unique_ptr<ControlPeer> MakePushButtonPeer(TButton& button, Display* display) {
   auto* widget = new PushButton(button.Left(), button.Top(), button.Width(), button.Height());
   widget->copy_label(LabelText(button.Caption()).c_str());
-  ApplyFont(*widget, button.Font());
+  ApplyFont(display, *widget, button.Font());
   widget->callback(
       [](Fl_Widget*, void* data) {
         CallFromToolkit([data] { static_cast<TButton*>(data)->Click(); });

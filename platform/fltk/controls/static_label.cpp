@@ -20,7 +20,7 @@ std::unique_ptr<ControlPeer> MakeStaticLabelPeer(TStaticText& label, Display* di
   auto* widget = new StaticLabel(label.Left(), label.Top(), label.Width(), label.Height());
   widget->color(ToolkitColor(clBtnFace));
   widget->copy_label(LabelText(ControlText(label.Caption(), label.Font().charset)).c_str());
-  ApplyFont(*widget, label.Font());
+  ApplyFont(display, *widget, label.Font());
   return std::make_unique<WidgetPeer>(*widget, display);
 }
 
