@@ -41,8 +41,8 @@ const TStaticText* LabelOf(const TForm& form, const TControl& control) noexcept 
   const TStaticText* nearest = nullptr;
   int nearest_gap = INT_MAX;
   for (const TControl* candidate : form.Controls()) {
-    const auto* label = dynamic_cast<const TStaticText*>(candidate);
-    if (label == nullptr || label == &control) continue;
+    if (candidate->Class() != ControlClass::TStaticText || candidate == &control) continue;
+    const auto* label = &ControlAs<TStaticText>(*candidate);
     const int gap = LabelGap(*label, control);
     if (gap < 0 || gap > control.Height() || gap >= nearest_gap) continue;
     nearest = label;
@@ -55,8 +55,8 @@ const TButton* GroupHeadOf(const TForm& form, const TControl& control) noexcept 
   const TButton* nearest = nullptr;
   int nearest_gap = INT_MAX;
   for (const TControl* candidate : form.Controls()) {
-    const auto* button = dynamic_cast<const TButton*>(candidate);
-    if (button == nullptr || button == &control) continue;
+    if (candidate->Class() != ControlClass::TButton || candidate == &control) continue;
+    const auto* button = &ControlAs<TButton>(*candidate);
     const int gap = control.Top() - (button->Top() + button->Height());
     if (gap < 0 || !Overlap(Columns(*button), Columns(control)) || gap >= nearest_gap) continue;
     nearest = button;
