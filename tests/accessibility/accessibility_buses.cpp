@@ -37,18 +37,34 @@ std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
-// Runs a D-Bus tool on `session` and expects it to succeed within the deadline.
-void RunOnBus(const SessionBus& session, const std::vector<std::string>& arguments) {
+// Runs a D-Bus tool on `session`, expects it to succeed within the deadline, returns its output.
+std::string RunOnBus(const SessionBus& session, const std::vector<std::string>& arguments) {
   ChildProcess tool(LaunchSpec{.program = arguments.front(),
                                .arguments = {arguments.begin() + 1, arguments.end()},
                                .environment = {{"DBUS_SESSION_BUS_ADDRESS", session.Address()}},
-                               .output = Stream::kNull,
+                               .output = Stream::kCaptured,
                                .error = Stream::kCaptured});
   const std::optional<ExitStatus> status = tool.WaitForExit(kDeadline);
   if (!status || *status != ExitStatus{.code = 0}) {
     throw std::runtime_error(arguments.front() + " " + arguments[1] +
                              " failed: " + tool.StandardError());
   }
+  return tool.StandardOutput();
+}
+
+std::string CallDaemon(const SessionBus& session, const std::string& method,
+                       const std::vector<std::string>& arguments) {
+  std::vector<std::string> call = {"gdbus",
+                                   "call",
+                                   "--session",
+                                   "--dest",
+                                   "org.freedesktop.DBus",
+                                   "--object-path",
+                                   "/org/freedesktop/DBus",
+                                   "--method",
+                                   "org.freedesktop.DBus." + method};
+  call.insert(call.end(), arguments.begin(), arguments.end());
+  return RunOnBus(session, call);
 }
 
 }  // namespace
@@ -91,6 +107,21 @@ SessionBus::~SessionBus() {
 }
 
 void SessionBus::Kill() { daemon_->Stop(SIGKILL, kDeadline); }
+
+bool SessionBus::Connected(pid_t pid) const {
+  // "(['org.freedesktop.DBus', ':1.0', ...],)": each unique name is one connection.
+  const std::string names = CallDaemon(*this, "ListNames", {});
+  for (std::size_t at = names.find("':"); at != std::string::npos; at = names.find("':", at + 1)) {
+    const std::string name = names.substr(at + 1, names.find('\'', at + 1) - at - 1);
+    // A connection may close between the two calls.
+    try {
+      const std::string owner = CallDaemon(*this, "GetConnectionUnixProcessID", {name});
+      if (owner == "(uint32 " + std::to_string(pid) + ",)\n") return true;
+    } catch (const std::runtime_error&) {
+    }
+  }
+  return false;
+}
 
 AccessibilityBus::AccessibilityBus(const SessionBus& session, const std::string& display_name)
     : session_(session), display_name_(display_name) {

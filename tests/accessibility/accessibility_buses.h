@@ -28,6 +28,8 @@ class SessionBus {
   SessionBus& operator=(const SessionBus&) = delete;
 
   const std::string& Address() const { return address_; }
+  // Whether process `pid` holds a connection to the bus (it has said Hello).
+  bool Connected(pid_t pid) const;
   // Ends the bus at once, as a crash would.
   void Kill();
 

@@ -282,14 +282,20 @@ TEST_F(ScreenReader, StartsServingWhenTheStatusTurnsOn) {
   // The launcher's own default depends on the desktop's settings; the test says what it is.
   accessibility_bus_->SetEnabled(false);
   LaunchOnBus();
-  // The module watches the status; with the status off, nothing is registered.
-  ASSERT_TRUE(PollUntil(kDeadline, [&] { return ModuleLoaded(); }));
+  // The program watches the status over its own connection; with the status off, nothing of the
+  // bridge is loaded and nothing is registered.
+  ASSERT_TRUE(PollUntil(kDeadline, [&] { return session_bus_->Connected(program_->Pid()); }));
+  Click(kScanLinesButton);
+  EXPECT_TRUE(IsCLocaleTimeText(Read(kEditTimeMatrix)));
+  EXPECT_FALSE(ModuleLoaded());
+  EXPECT_EQ(ThreadCount(program_->Pid()), 1);
   const std::vector<std::string> before = ApplicationNames();
   EXPECT_EQ(std::count(before.begin(), before.end(), kApplication), 0);
   accessibility_bus_->SetEnabled(true);
   const std::vector<Accessible> tree = Tree();
   ASSERT_FALSE(tree.empty());
   EXPECT_EQ(tree[0].name, kApplication);
+  EXPECT_TRUE(ModuleLoaded());
   ExpectCloseEndsCleanly();
 }
 

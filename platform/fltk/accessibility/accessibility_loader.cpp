@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/fltk/accessibility/status_watch.h"
 #include "platform/fltk/toolkit_entry.h"
 
 namespace platform::fltk::accessibility {
@@ -57,15 +58,18 @@ void* OpenModule() {
   return nullptr;
 }
 
-void LoadModule(void*) {
-  CallFromToolkit([] {
-    State& state = TheState();
-    void* module = OpenModule();
-    if (module == nullptr) return;
-    auto* start = reinterpret_cast<StartFunction*>(dlsym(module, kStartFunctionName));
-    // The module stays loaded for the rest of the run: its objects are registered with GLib.
-    if (start != nullptr) start(state.host);
-  });
+// Loaded only once the desktop asks for it: ATK, the bridge and GLib cost milliseconds and
+// megabytes that a program nobody reads with should not pay.
+void LoadModule() {
+  void* module = OpenModule();
+  if (module == nullptr) return;
+  auto* start = reinterpret_cast<StartFunction*>(dlsym(module, kStartFunctionName));
+  // The module stays loaded for the rest of the run: its objects are registered with GLib.
+  if (start != nullptr) start(TheState().host);
+}
+
+void StartWatching(void*) {
+  CallFromToolkit([] { WatchAccessibilityStatus(LoadModule); });
 }
 
 }  // namespace
@@ -93,7 +97,7 @@ void FirstFrameShown() {
   State& state = TheState();
   if (!state.prepared || state.load_asked) return;
   state.load_asked = true;
-  Fl::add_timeout(0.0, LoadModule);
+  Fl::add_timeout(0.0, StartWatching);
 }
 
 void AddAccessibleWindow(const AccessibleWindow& window) {

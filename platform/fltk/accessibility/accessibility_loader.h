@@ -1,5 +1,7 @@
-// Loads the accessibility module once the first frame is on screen, when the session could ask
-// for it: a session bus exists and NO_AT_BRIDGE is not 1. Nothing is loaded or spawned otherwise.
+// Serves screen readers when the desktop asks for it. Once the first frame is on screen, and only
+// when a session bus exists and NO_AT_BRIDGE is not 1, the desktop's accessibility status is
+// watched (status_watch.h); the first time it is on, the accessibility module (ATK, the AT-SPI
+// bridge, GLib) is loaded and started. Nothing is loaded or spawned otherwise.
 #pragma once
 
 #include <X11/Xlib.h>

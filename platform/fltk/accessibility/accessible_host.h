@@ -67,8 +67,8 @@ struct Host {
   void (*listen)(WindowListener* listener);
 };
 
-// The module's one exported function, by this name. Starts watching the desktop's accessibility
-// status; returns false when the module cannot work here (no session bus after all).
+// The module's one exported function, by this name: serves GLib from the toolkit's loop and
+// starts the AT-SPI bridge on the host's windows. Returns false when it could not.
 inline constexpr const char kStartFunctionName[] = "rgb_accessibility_start";
 using StartFunction = bool(const Host& host);
 

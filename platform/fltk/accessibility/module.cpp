@@ -1,19 +1,16 @@
-// The accessibility module's entry: loaded by the program only when a session bus exists. It
-// serves GLib from the toolkit's loop, watches the desktop's accessibility status, and starts the
-// AT-SPI bridge the first time the status asks for it.
+// The accessibility module's entry: loaded by the program only once the desktop's accessibility
+// status asks for screen readers. It serves GLib from the toolkit's loop and starts the AT-SPI
+// bridge.
 #include "platform/fltk/accessibility/accessible_host.h"
 #include "platform/fltk/accessibility/atk_root.h"
 #include "platform/fltk/accessibility/glib_pump.h"
-#include "platform/fltk/accessibility/status_watch.h"
 #include "platform/fltk/accessibility/widget_accessible.h"
 
 namespace platform::fltk::accessibility {
 namespace {
 
-// A copy: the status may turn on long after the host's start call has returned.
+// Kept for the life of the process: the bridge's objects reach the windows through it.
 Host host;
-
-void OnEnabled() { StartBridge(host); }
 
 }  // namespace
 }  // namespace platform::fltk::accessibility
@@ -25,5 +22,6 @@ extern "C" __attribute__((visibility("default"))) bool rgb_accessibility_start(
   host = given;
   SetAccessibleDisplay(host.display);
   ServeGlibFromToolkit(NoticeChanges, host.keep_toolkit_failure);
-  return WatchAccessibilityStatus(OnEnabled);
+  StartBridge(host);
+  return true;
 }
