@@ -10,6 +10,8 @@ program by name and prints what it reads, one record a line, fields separated by
   focus APP FIELD COUNT    puts the focus on FIELD, prints "listening", then the name of each
                            object that gets the focus, until COUNT focus events came
   out-of-range APP         asks the frame for children past its end and before its start
+  set-text APP FIELD TEXT  sets the field's text through the editable text interface, then
+                           prints what the text interface reads back
 Exits 1 when something expected does not come within the deadline."""
 import sys
 import time
@@ -169,6 +171,14 @@ def out_of_range(app_name):
     print(f"count\t{frame.childCount}\tname\t{frame.name}")
 
 
+def set_text(app_name, field_name, text):
+    field = find_named(find_app(app_name), field_name)
+    if not field.queryEditableText().setTextContents(text):
+        print("setTextContents failed", file=sys.stderr)
+        sys.exit(1)
+    print(f"text\t{field.queryText().getText(0, -1)}")
+
+
 def main():
     command = sys.argv[1]
     if command == "tree":
@@ -179,6 +189,8 @@ def main():
         press(sys.argv[2], sys.argv[3], sys.argv[4:])
     elif command == "focus":
         focus(sys.argv[2], sys.argv[3], int(sys.argv[4]))
+    elif command == "set-text":
+        set_text(sys.argv[2], sys.argv[3], sys.argv[4])
     elif command == "out-of-range":
         out_of_range(sys.argv[2])
     else:

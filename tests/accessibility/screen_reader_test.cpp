@@ -326,6 +326,21 @@ TEST_F(ScreenReader, WithoutASessionBusNothingIsSpawned) {
   ExpectCloseEndsCleanly();
 }
 
+// What a screen reader writes into a field is what the field then shows, multi-byte characters
+// counted as characters.
+TEST_F(ScreenReader, SetsAFieldsTextAsThePersonSeesIt) {
+  StartBuses();
+  accessibility_bus_->SetEnabled(true);
+  LaunchOnBus();
+  const std::string text = "caf\u00e9 12";
+  const ClientRun run = Ask({"set-text", kApplication, "Canvas.Pixels ms", text});
+  ASSERT_EQ(run.status, (ExitStatus{.code = 0})) << run.error;
+  ASSERT_EQ(run.records.size(), 1u);
+  EXPECT_EQ(run.records[0], (std::vector<std::string>{"text", text}));
+  EXPECT_EQ(Read(kEditCanvasMs), text);
+  ExpectCloseEndsCleanly();
+}
+
 TEST_F(ScreenReader, ChildrenOutOfRangeAreNone) {
   StartBuses();
   accessibility_bus_->SetEnabled(true);
