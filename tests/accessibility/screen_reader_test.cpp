@@ -212,6 +212,10 @@ TEST_F(ScreenReader, ButtonActionsRunTheBenchmarksAndFieldsAnnounceTheResults) {
     SCOPED_TRACE(std::string(run.button));
     const std::string time_name = std::string(run.button) + " time";
     const std::string ms_name = std::string(run.button) + " ms";
+    // A run may well write the 0 the field shows at the start, which changes nothing and is
+    // not announced; a text of our own first makes every result a change.
+    const ClientRun cleared = Ask({"set-text", kApplication, ms_name, "-"});
+    ASSERT_EQ(cleared.status, (ExitStatus{.code = 0})) << cleared.error;
     const ClientRun pressed =
         Ask({"press", kApplication, std::string(run.button), time_name, ms_name});
     ASSERT_EQ(pressed.status, (ExitStatus{.code = 0})) << pressed.error;
