@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <cassert>
 #include <iterator>
 #include <string>
 
@@ -146,6 +147,7 @@ int OnSystemEvent(void* raw, void*) {
 }  // namespace
 
 void InstallPasteGuard(Display* display) {
+  assert(connection.display == nullptr);
   connection.display = display;
   connection.incr = XInternAtom(display, "INCR", False);
   connection.text_targets[0] = XA_STRING;
