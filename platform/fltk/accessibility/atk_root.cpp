@@ -53,8 +53,9 @@ const gchar* GetToolkitVersion() { return tree.toolkit_version.c_str(); }
 
 // The bridge names events as "toolkit:type:signal" ("Gtk:AtkObject:state-change") or, for
 // windows, "window:signal". Each becomes an emission hook on that signal, or the bridge would
-// never hear of an event.
-guint AddGlobalEventListener(GSignalEmissionHook listener, const gchar* event_type) {
+// never hear of an event. Called from C: running out of memory here ends the program, as it
+// does anywhere in GLib.
+guint AddGlobalEventListener(GSignalEmissionHook listener, const gchar* event_type) noexcept {
   gchar** parts = g_strsplit(event_type, ":", 3);
   const guint count = g_strv_length(parts);
   std::string type_name;

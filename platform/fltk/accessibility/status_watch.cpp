@@ -1,3 +1,5 @@
+// Sections: the wire format (addresses, writing a call, reading a message), then the watch (the
+// connection, the status reads, the toolkit's descriptor callback).
 #include "platform/fltk/accessibility/status_watch.h"
 
 #include <FL/Fl.H>
