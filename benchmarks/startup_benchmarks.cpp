@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "benchmarks/screens.h"
+#include "benchmarks/startup.h"
 #include "benchmarks/suite.h"
 
 namespace rgb_benchmarks {
@@ -188,13 +189,14 @@ struct Program {
   std::vector<Launch> launches;
 };
 
+}  // namespace
+
 // One iteration launches every program once, in an order that turns each round, so a change
-// in the machine's load falls on all of them alike. Manual time is the program's.
-void StartUp(benchmark::State& state) {
-  std::vector<Program> programs = {{"ours", RGB_PROGRAM, {}},
-                                   {"bare_fltk", RGB_BARE_WINDOW, {}},
-                                   {"bare_fltk_toolkit_open", RGB_BARE_WINDOW_TOOLKIT_OPEN, {}},
-                                   {"xlib_xft", RGB_XFT_WINDOW, {}}};
+// in the machine's load falls on all of them alike. Manual time is the first program's.
+void MeasureStartUps(benchmark::State& state, const std::vector<StartUpProgram>& launched) {
+  std::vector<Program> programs;
+  for (const StartUpProgram& program : launched)
+    programs.push_back({program.name, program.path, {}});
   setenv("DISPLAY", LaunchDisplay().c_str(), 1);
   Display* display = XOpenDisplay(LaunchDisplay().c_str());
   if (display == nullptr) {
@@ -244,6 +246,15 @@ void StartUp(benchmark::State& state) {
   }
 }
 
+namespace {
+
+void StartUp(benchmark::State& state) {
+  MeasureStartUps(state, {{"ours", RGB_PROGRAM},
+                          {"bare_fltk", RGB_BARE_WINDOW},
+                          {"bare_fltk_toolkit_open", RGB_BARE_WINDOW_TOOLKIT_OPEN},
+                          {"xlib_xft", RGB_XFT_WINDOW}});
+}
+
 }  // namespace
 
 void RegisterStartupBenchmarks() {
@@ -253,6 +264,7 @@ void RegisterStartupBenchmarks() {
       ->Repetitions(1)
       ->UseManualTime()
       ->Unit(benchmark::kMillisecond);
+  RegisterStartupAccessibilityBenchmarks();
 }
 
 }  // namespace rgb_benchmarks

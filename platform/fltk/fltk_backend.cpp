@@ -16,6 +16,8 @@
 #include <string_view>
 #include <thread>
 
+#include "platform/fltk/accessibility/accessibility_loader.h"
+#include "platform/fltk/destroy_watch.h"
 #include "platform/fltk/form_window.h"
 #include "platform/fltk/image_painter.h"
 #include "platform/fltk/message_box.h"
@@ -25,6 +27,7 @@
 #include "platform/fltk/toolkit_options.h"
 #include "platform/fltk/top_level_window.h"
 #include "platform/fltk/x_display.h"
+#include "platform/forms/application.h"
 #include "platform/forms/scaling.h"
 #include "platform/graphics/tcolor.h"
 #include "platform/system/exception.h"
@@ -122,6 +125,8 @@ std::string ShownDisplayName(std::string_view name) {
 }  // namespace
 
 struct FltkBackend::State {
+  // The toolkit's connection once Open has made it; nullptr before.
+  Display* display = nullptr;
   std::optional<fltk::ImagePainter> painter;
 };
 
@@ -132,6 +137,14 @@ FltkBackend::~FltkBackend() = default;
 void FltkBackend::Open() {
   const char* name = std::getenv("DISPLAY");
   if (name == nullptr || *name == '\0') {
+    // A Wayland session without XWayland sets only WAYLAND_DISPLAY; its user is told what the
+    // program is missing there.
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (wayland != nullptr && *wayland != '\0') {
+      throw Exception(
+          "a display is needed to show the window, but DISPLAY is not set: on Wayland the "
+          "program needs an X server such as XWayland");
+    }
     throw Exception("a display is needed to show the window, but DISPLAY is not set");
   }
   Display* display = XOpenDisplay(name);
@@ -166,11 +179,9 @@ void FltkBackend::Open() {
   Fl::warning = SilentWarning;
   Fl::error = ToolkitError;
   Fl::fatal = ToolkitFatal;
-  fltk::PreinternToolkitAtoms(display);
-  fl_open_display(display);
-  // The toolkit installs its handlers while opening; ours go over them.
-  fltk::InstallXErrorHandlers();
-  fltk::InstallPasteGuard();
+  fltk::OpenToolkitDisplay(display);
+  state_->display = display;
+  fltk::InstallPasteGuard(display);
   fltk::WatchForDestroyedWindows();
   fltk::SetToolkitOptions();
   fltk::SetProgramIdentity();
@@ -179,16 +190,20 @@ void FltkBackend::Open() {
   Fl::scheme("gtk+");
   const COLORREF face = ColorToRGB(clBtnFace);
   Fl::background(GetRValue(face), GetGValue(face), GetBValue(face));
-  state_->painter.emplace(fl_display, *fl_visual);
+  state_->painter.emplace(display, *fl_visual);
+  // Screen readers are served once the first frame is up, and only when the session asks.
+  fltk::accessibility::PrepareAccessibility(
+      display, Application != nullptr ? Application->Title() : program_invocation_short_name);
 }
 
 int FltkBackend::PixelsPerInch() {
-  const char* value = fl_display != nullptr ? XGetDefault(fl_display, "Xft", "dpi") : nullptr;
+  Display* display = state_->display;
+  const char* value = display != nullptr ? XGetDefault(display, "Xft", "dpi") : nullptr;
   return ParsePixelsPerInch(value != nullptr ? value : "").value_or(kDefaultPixelsPerInch);
 }
 
 std::unique_ptr<FormPeer> FltkBackend::CreateFormPeer(TForm& form) {
-  return fltk::MakeFormWindow(form, *state_->painter);
+  return fltk::MakeFormWindow(form, state_->display, *state_->painter);
 }
 
 void FltkBackend::WaitMessage() {
@@ -198,7 +213,7 @@ void FltkBackend::WaitMessage() {
 
 int FltkBackend::MessageBox(const TForm* owner, std::string_view text, std::string_view caption,
                             UINT type) {
-  return fltk::RunMessageBox(owner, text, caption, type);
+  return fltk::RunMessageBox(state_->display, owner, text, caption, type);
 }
 
 }  // namespace platform

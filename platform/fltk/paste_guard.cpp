@@ -1,9 +1,12 @@
 #include "platform/fltk/paste_guard.h"
 
 #include <FL/Fl.H>
-#include <FL/x.H>
 #include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
+#include <algorithm>
+#include <cassert>
+#include <iterator>
 #include <string>
 
 #include "platform/fltk/toolkit_entry.h"
@@ -23,20 +26,31 @@ struct PendingPaste {
 
 PendingPaste pending;
 
-Atom IncrAtom() {
-  static const Atom incr = XInternAtom(fl_display, "INCR", False);
-  return incr;
+// The connection the guard reads selections on, and the atoms it compares with, interned at the
+// first paste so that a start-up costs no round trip for them.
+struct Connection {
+  Display* display = nullptr;
+  Atom incr = None;  // None until the first paste
+  // The toolkit first asks which targets the owner offers, then for the text itself; only the
+  // text can be large.
+  Atom text_targets[5] = {};
+};
+
+Connection connection;
+
+void InternAtomsOnce() {
+  if (connection.incr != None) return;
+  connection.incr = XInternAtom(connection.display, "INCR", False);
+  connection.text_targets[0] = XA_STRING;
+  static const char* const kTextTargets[] = {"UTF8_STRING", "TEXT", "text/plain",
+                                             "text/plain;charset=utf-8"};
+  XInternAtoms(connection.display, const_cast<char**>(kTextTargets), std::size(kTextTargets), False,
+               &connection.text_targets[1]);
 }
 
-// The toolkit first asks which targets the owner offers, then for the text itself; only the
-// text can be large.
 bool IsTextTarget(Atom target) {
-  static const Atom utf8 = XInternAtom(fl_display, "UTF8_STRING", False);
-  static const Atom text = XInternAtom(fl_display, "TEXT", False);
-  static const Atom plain = XInternAtom(fl_display, "text/plain", False);
-  static const Atom plain_utf8 = XInternAtom(fl_display, "text/plain;charset=utf-8", False);
-  return target == utf8 || target == XA_STRING || target == text || target == plain ||
-         target == plain_utf8;
+  return std::find(std::begin(connection.text_targets), std::end(connection.text_targets),
+                   target) != std::end(connection.text_targets);
 }
 
 // Reads the whole property in pieces and deletes it, keeping at most what still fits.
@@ -52,8 +66,8 @@ bool TakeProperty(Window window, Atom property, std::string& into, std::size_t m
     unsigned long remaining = 0;
     unsigned char* data = nullptr;
     // 64 KiB a request keeps every reply small whatever the owner sent.
-    if (XGetWindowProperty(fl_display, window, property, offset, 16384, False, AnyPropertyType,
-                           &type, &format, &items, &remaining, &data) != Success) {
+    if (XGetWindowProperty(connection.display, window, property, offset, 16384, False,
+                           AnyPropertyType, &type, &format, &items, &remaining, &data) != Success) {
       return false;
     }
     // Text comes in 8-bit items; anything else is not text and is dropped.
@@ -68,7 +82,7 @@ bool TakeProperty(Window window, Atom property, std::string& into, std::size_t m
     offset += static_cast<long>(bytes / 4);
     if (remaining == 0 || bytes == 0 || bytes % 4 != 0) break;
   }
-  XDeleteProperty(fl_display, window, property);
+  XDeleteProperty(connection.display, window, property);
   return true;
 }
 
@@ -86,6 +100,7 @@ void Deliver() {
 
 int HandleSelectionEvent(const XEvent& event) {
   if (pending.field == nullptr) return 0;
+  InternAtomsOnce();
 
   if (event.type == SelectionNotify) {
     // A refused conversion goes to the toolkit, which may ask again for another type.
@@ -97,18 +112,19 @@ int HandleSelectionEvent(const XEvent& event) {
     unsigned long items = 0;
     unsigned long remaining = 0;
     unsigned char* data = nullptr;
-    XGetWindowProperty(fl_display, pending.window, pending.property, 0, 0, False, AnyPropertyType,
-                       &type, &format, &items, &remaining, &data);
+    XGetWindowProperty(connection.display, pending.window, pending.property, 0, 0, False,
+                       AnyPropertyType, &type, &format, &items, &remaining, &data);
     if (data != nullptr) XFree(data);
-    if (type == IncrAtom()) {
+    if (type == connection.incr) {
       // The owner sends the text in chunks, each after we delete the previous one; we must
       // hear the property change to take them.
       XWindowAttributes attributes;
-      XGetWindowAttributes(fl_display, pending.window, &attributes);
-      XSelectInput(fl_display, pending.window, attributes.your_event_mask | PropertyChangeMask);
+      XGetWindowAttributes(connection.display, pending.window, &attributes);
+      XSelectInput(connection.display, pending.window,
+                   attributes.your_event_mask | PropertyChangeMask);
       pending.incremental = true;
-      XDeleteProperty(fl_display, pending.window, pending.property);
-      XFlush(fl_display);
+      XDeleteProperty(connection.display, pending.window, pending.property);
+      XFlush(connection.display);
       return 1;
     }
     std::size_t total = 0;
@@ -127,7 +143,7 @@ int HandleSelectionEvent(const XEvent& event) {
       // An empty chunk ends the transfer.
       Deliver();
     }
-    XFlush(fl_display);
+    XFlush(connection.display);
     return 1;
   }
   return 0;
@@ -141,7 +157,11 @@ int OnSystemEvent(void* raw, void*) {
 
 }  // namespace
 
-void InstallPasteGuard() { Fl::add_system_handler(OnSystemEvent, nullptr); }
+void InstallPasteGuard(Display* display) {
+  assert(connection.display == nullptr);
+  connection.display = display;
+  Fl::add_system_handler(OnSystemEvent, nullptr);
+}
 
 void ExpectPaste(Fl_Widget& field, std::size_t max_bytes) {
   pending = PendingPaste{};

@@ -16,7 +16,7 @@ void TControl::SetBounds(int left, int top, int width, int height) noexcept {
 
 void TControl::AttachPeer(std::unique_ptr<ControlPeer> peer) { peer_ = std::move(peer); }
 
-TImage::TImage(TForm& owner, std::string name) : TControl(owner, std::move(name)) {
+TImage::TImage(TForm& owner, std::string name) : TControl(owner, kClass, std::move(name)) {
   picture_.SetObserver(this);
 }
 
@@ -42,14 +42,11 @@ void TImage::PictureChanged(TPicture& picture) noexcept {
   Peer()->Invalidate();
 }
 
-void TButton::Click() noexcept {
+void TButton::Click() {
   if (!OnClick) return;
+  // Without an application nobody can show an error, so the caller gets it.
   if (Application == nullptr) {
-    // Without an application there is nobody to show an error; keep the no-throw promise.
-    try {
-      OnClick(this);
-    } catch (...) {
-    }
+    OnClick(this);
     return;
   }
   Application->Guard([this] { OnClick(this); });

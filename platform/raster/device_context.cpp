@@ -54,8 +54,6 @@ BOOL DeleteDC(HDC dc) {
   return 0;
 }
 
-Dib8* GetDCSurface(HDC dc) { return SurfaceOf(dc); }
-
 UINT SetDIBColorTable(HDC dc, UINT start, UINT count, const RGBQUAD* colors) {
   Dib8* surface = SurfaceOf(dc);
   if (surface == nullptr) return 0;

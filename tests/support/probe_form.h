@@ -33,7 +33,6 @@ constexpr platform::FormLayout ProbeLayout(std::span<const platform::ControlLayo
                               .height = 150,
                               .font = {"MS Sans Serif", -11},
                               .pixels_per_inch = 96,
-                              .text_height = 13,
                               .on_create = on_create,
                               .controls = controls};
 }

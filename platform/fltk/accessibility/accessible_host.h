@@ -1,0 +1,75 @@
+// What the program tells its accessibility module about its windows and controls. The module
+// (ATK and the AT-SPI bridge) is loaded only when the desktop asks for it, so the program links
+// none of those libraries; the two halves are built from the same tree and meet only through
+// the abstract classes below, handed over at start.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <span>
+#include <string>
+
+class Fl_Widget;
+class Fl_Window;
+
+namespace platform::fltk::accessibility {
+
+enum class AccessibleKind { kPushButton, kEditField, kLabel, kImage };
+
+// A control as a screen reader sees it; implemented by the control's peer.
+class AccessibleControl {
+ public:
+  virtual AccessibleKind Kind() const noexcept = 0;
+  // The toolkit widget showing the control; it lives as long as its window's record.
+  virtual Fl_Widget& Widget() const noexcept = 0;
+  virtual std::string AccessibleName() const = 0;
+  virtual std::string AccessibleDescription() const { return {}; }
+  // The label that names this control, or nullptr.
+  virtual const AccessibleControl* LabelledBy() const noexcept { return nullptr; }
+  // Runs the control's action as a click does, from the toolkit's loop once the current request
+  // has been answered (never inside it: a nested loop would keep the client waiting).
+  virtual void PressLater() const {}
+
+ protected:
+  ~AccessibleControl() = default;
+};
+
+// A top-level window and its controls in Tab order.
+class AccessibleWindow {
+ public:
+  virtual Fl_Window& Window() const noexcept = 0;
+  virtual std::string Caption() const = 0;
+  virtual std::span<const AccessibleControl* const> Controls() const noexcept = 0;
+
+ protected:
+  ~AccessibleWindow() = default;
+};
+
+// Told by the program as windows come and go; implemented by the module.
+class WindowListener {
+ public:
+  virtual void WindowAdded(const AccessibleWindow& window) = 0;
+  // Called before the window and its widgets are destroyed.
+  virtual void WindowRemoved(const AccessibleWindow& window) = 0;
+
+ protected:
+  ~WindowListener() = default;
+};
+
+// Everything the module is handed. The windows span stays valid until the next listener call.
+struct Host {
+  Display* display;
+  std::string program_name;
+  // The program's one door for failures in calls from the toolkit (KeepToolkitFailure): the
+  // module's toolkit callbacks hand on what they catch through it. Call only from a catch block.
+  void (*keep_toolkit_failure)() noexcept;
+  std::span<const AccessibleWindow* const> (*windows)();
+  void (*listen)(WindowListener* listener);
+};
+
+// The module's one exported function, by this name: serves GLib from the toolkit's loop and
+// starts the AT-SPI bridge on the host's windows. Returns false when it could not.
+inline constexpr const char kStartFunctionName[] = "rgb_accessibility_start";
+using StartFunction = bool(const Host& host);
+
+}  // namespace platform::fltk::accessibility

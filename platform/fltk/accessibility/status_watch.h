@@ -1,0 +1,55 @@
+// Watches the desktop's accessibility status (org.a11y.Status IsEnabled and ScreenReaderEnabled,
+// on the session bus) without loading any library: a few D-Bus messages written and read here
+// over the session bus's socket, served from the toolkit's loop. Nothing is activated: the bus
+// launcher is asked only when it is already there, and followed as it comes and goes.
+//
+// Sections: the session bus's address; writing messages; reading messages; the watch itself.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::fltk::accessibility {
+
+// Starts watching; `on_enabled` runs once, from the toolkit's loop, the first time either
+// property is true. Returns false (and watches nothing) when the session bus cannot be reached.
+bool WatchAccessibilityStatus(std::function<void()> on_enabled);
+
+// The parts of the D-Bus wire format the watch uses, little-endian, exposed for tests.
+namespace dbus_wire {
+
+// The socket path of a "unix:path=..." or "unix:abstract=..." address (an abstract name starts
+// with '\0'); empty when the address names no such socket.
+std::string SocketPath(std::string_view address);
+
+struct Call {
+  std::string_view destination;
+  std::string_view path;
+  std::string_view interface;
+  std::string_view member;
+  std::vector<std::string_view> strings;  // the body: that many strings, signature "s..."
+  bool no_auto_start = false;
+};
+std::string Marshal(const Call& call, unsigned serial);
+
+enum class MessageType { kInvalid = 0, kCall = 1, kReturn = 2, kError = 3, kSignal = 4 };
+
+struct Message {
+  MessageType type = MessageType::kInvalid;
+  unsigned reply_serial = 0;
+  std::string signature;
+  std::string_view body;
+};
+
+// The length of the first whole message in `bytes`: 0 while more bytes are needed, -1 when they
+// cannot be a message (the connection is then given up).
+long MessageLength(std::string_view bytes);
+// Parses a whole message (MessageLength bytes); type kInvalid when it is malformed.
+Message Parse(std::string_view message);
+// The boolean inside a reply of signature "v" holding a "b"; false for anything else.
+bool VariantBoolean(const Message& reply);
+
+}  // namespace dbus_wire
+}  // namespace platform::fltk::accessibility

@@ -1,0 +1,201 @@
+#!/usr/bin/python3
+"""A screen reader's side of the accessibility tests: an AT-SPI client (pyatspi) that finds the
+program by name and prints what it reads, one record a line, fields separated by tabs.
+
+  tree APP                 every object: depth, role, name, states, screen extents, the name
+                           of what labels it, its text (text objects)
+  apps                     the names of the applications on the desktop
+  press APP BUTTON FIELD.. runs the button's "click" action, waits for a text-changed insert
+                           event on each field, prints each event, then each field's text
+  focus APP FIELD COUNT    puts the focus on FIELD, prints "listening", then the name of each
+                           object that gets the focus, until COUNT focus events came
+  out-of-range APP         asks the frame for children past its end and before its start
+  set-text APP FIELD TEXT  sets the field's text through the editable text interface, then
+                           prints what the text interface reads back
+Exits 1 when something expected does not come within the deadline."""
+import sys
+import time
+
+import pyatspi
+from gi.repository import GLib
+
+DEADLINE_S = 20
+
+
+def find_app(name):
+    desktop = pyatspi.Registry.getDesktop(0)
+    end = time.monotonic() + DEADLINE_S
+    while time.monotonic() < end:
+        for app in desktop:
+            if app is not None and app.name == name:
+                return app
+        time.sleep(0.05)
+    print(f"no application named {name!r}", file=sys.stderr)
+    sys.exit(1)
+
+
+def frame_of(app):
+    for child in app:
+        if child.getRole() == pyatspi.ROLE_FRAME:
+            return child
+    print("the application has no frame", file=sys.stderr)
+    sys.exit(1)
+
+
+def find_named(app, name):
+    for child in frame_of(app):
+        if child.name == name:
+            return child
+    print(f"no object named {name!r}", file=sys.stderr)
+    sys.exit(1)
+
+
+def describe(obj, depth):
+    states = ",".join(sorted(pyatspi.stateToString(s) for s in obj.getState().getStates()))
+    try:
+        box = obj.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        extents = f"{box.x},{box.y},{box.width},{box.height}"
+    except NotImplementedError:
+        extents = ""
+    labelled_by = ""
+    for relation in obj.getRelationSet():
+        if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY:
+            labelled_by = relation.getTarget(0).name
+    try:
+        text = obj.queryText()
+        contents = text.getText(0, -1) + "|caret=" + str(text.caretOffset)
+    except NotImplementedError:
+        contents = ""
+    actions = ""
+    try:
+        action = obj.queryAction()
+        actions = ",".join(action.getName(i) for i in range(action.nActions))
+    except NotImplementedError:
+        pass
+    print("\t".join([str(depth), obj.getRoleName(), obj.name, states, extents, labelled_by,
+                     contents, actions, obj.description]))
+    for child in obj:
+        describe(child, depth + 1)
+
+
+def run_loop_until(done, seconds):
+    """Serves events until done() holds or the time is up; True when done."""
+    end = time.monotonic() + seconds
+
+    def check():
+        if done() or time.monotonic() > end:
+            pyatspi.Registry.stop()
+            return False
+        return True
+
+    GLib.timeout_add(20, check)
+    pyatspi.Registry.start()
+    return done()
+
+
+def press(app_name, button_name, field_names):
+    app = find_app(app_name)
+    button = find_named(app, button_name)
+    fields = [find_named(app, name) for name in field_names]
+    inserted = {}
+
+    def on_insert(event):
+        name = event.source.name
+        if name in field_names and name not in inserted:
+            inserted[name] = event.any_data
+            print(f"text-changed:insert\t{name}\t{event.detail1}\t{event.detail2}\t{event.any_data}",
+                  flush=True)
+
+    pyatspi.Registry.registerEventListener(on_insert, "object:text-changed:insert")
+    action = button.queryAction()
+    if action.getName(0) != "click" or not action.doAction(0):
+        print("the click action failed", file=sys.stderr)
+        sys.exit(1)
+    if not run_loop_until(lambda: len(inserted) == len(fields), DEADLINE_S):
+        print(f"text-changed events came for {sorted(inserted)} only", file=sys.stderr)
+        sys.exit(1)
+    for field in fields:
+        text = field.queryText()
+        print(f"text\t{field.name}\t{text.getText(0, -1)}\t{text.characterCount}")
+
+
+def focus(app_name, start_name, count):
+    """The bridge hooks its events up only once it hears that a client listens: the client
+    moves the focus itself until it hears an event (events are sent as they happen, never
+    late), then onto the start field, so every focus change after "listening" is heard."""
+    app = find_app(app_name)
+    heard = []
+
+    listening = [False]
+
+    def on_focus(event):
+        if event.detail1 == 1:
+            heard.append(event.source.name)
+            if listening[0]:
+                print(f"focused\t{event.source.name}", flush=True)
+
+    pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
+    fields = [child for child in frame_of(app) if child.getRole() == pyatspi.ROLE_TEXT]
+    start = find_named(app, start_name)
+    end = time.monotonic() + DEADLINE_S
+    turn = 0
+    while not heard or heard[-1] != start_name:
+        if time.monotonic() > end:
+            print(f"no focus event came for {start_name}; heard {heard}", file=sys.stderr)
+            sys.exit(1)
+        target = start if heard else fields[turn % len(fields)]
+        if target.name == start_name and not heard:
+            target = fields[(turn + 1) % len(fields)]
+        target.queryComponent().grabFocus()
+        turn += 1
+        run_loop_until(lambda: bool(heard) and heard[-1] == target.name, 0.2)
+    del heard[:]
+    listening[0] = True
+    print("listening", flush=True)
+    if not run_loop_until(lambda: len(heard) >= count, DEADLINE_S):
+        print(f"heard only {heard}", file=sys.stderr)
+        sys.exit(1)
+
+
+def out_of_range(app_name):
+    frame = frame_of(find_app(app_name))
+    count = frame.childCount
+    for index in (count, count + 100, -1):
+        try:
+            child = frame.getChildAtIndex(index)
+        except Exception as error:  # the bridge may answer with an error: that is no child
+            child = None
+            print(f"child\t{index}\terror\t{type(error).__name__}")
+            continue
+        print(f"child\t{index}\t{'none' if child is None else child.name}")
+    print(f"count\t{frame.childCount}\tname\t{frame.name}")
+
+
+def set_text(app_name, field_name, text):
+    field = find_named(find_app(app_name), field_name)
+    if not field.queryEditableText().setTextContents(text):
+        print("setTextContents failed", file=sys.stderr)
+        sys.exit(1)
+    print(f"text\t{field.queryText().getText(0, -1)}")
+
+
+def main():
+    command = sys.argv[1]
+    if command == "tree":
+        describe(find_app(sys.argv[2]), 0)
+    elif command == "apps":
+        print("\n".join(app.name for app in pyatspi.Registry.getDesktop(0) if app is not None))
+    elif command == "press":
+        press(sys.argv[2], sys.argv[3], sys.argv[4:])
+    elif command == "focus":
+        focus(sys.argv[2], sys.argv[3], int(sys.argv[4]))
+    elif command == "set-text":
+        set_text(sys.argv[2], sys.argv[3], sys.argv[4])
+    elif command == "out-of-range":
+        out_of_range(sys.argv[2])
+    else:
+        sys.exit(2)
+
+
+if __name__ == "__main__":
+    main()

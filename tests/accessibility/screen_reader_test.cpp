@@ -1,0 +1,406 @@
+// The program as a screen reader sees it, end to end: the real program on a private X server
+// (bare or under a window manager), a private session bus and the AT-SPI bus, and an AT-SPI
+// client (pyatspi) that reads the tree, presses the buttons and listens for events. Also what
+// must not happen: a bridge started without a session bus or against the user's wish, and a
+// program that dies or hangs when the buses go away or a client asks for nonsense.
+#include <X11/keysym.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <optional>
+
+#include "tests/support/accessibility_buses.h"
+#include "tests/support/program_fixture.h"
+#include "tests/support/text_patterns.h"
+#include "tests/support/window_manager.h"
+
+namespace accessibility_tests {
+namespace {
+
+using namespace test_support;
+
+constexpr char kApplication[] = "rgb-test";
+constexpr char kModule[] = "rgb-test-accessibility.so";
+
+// One object of the client's tree listing.
+struct Accessible {
+  int depth;
+  std::string role;
+  std::string name;
+  std::string states;
+  std::optional<Rect> extents;
+  std::string labelled_by;
+  std::string text;  // "text|caret=N" for text objects
+  std::string actions;
+  std::string description;
+
+  bool Has(std::string_view state) const {
+    return ("," + states + ",").find("," + std::string(state) + ",") != std::string::npos;
+  }
+};
+
+std::optional<Rect> ParseExtents(const std::string& text) {
+  Rect rect{};
+  if (std::sscanf(text.c_str(), "%d,%d,%d,%d", &rect.x, &rect.y, &rect.width, &rect.height) != 4) {
+    return std::nullopt;
+  }
+  return rect;
+}
+
+std::vector<Accessible> ParseTree(const ClientRun& run) {
+  std::vector<Accessible> tree;
+  for (const std::vector<std::string>& record : run.records) {
+    if (record.size() != 9) continue;
+    tree.push_back({std::atoi(record[0].c_str()), record[1], record[2], record[3],
+                    ParseExtents(record[4]), record[5], record[6], record[7], record[8]});
+  }
+  return tree;
+}
+
+// What each control of the designed layout is for a screen reader.
+struct DesignedAccessible {
+  const DesignedControl* control;
+  std::string_view role;
+  std::string_view name;
+  std::string_view labelled_by;  // empty: none
+  bool focusable;
+};
+const DesignedAccessible kDesignedAccessibles[] = {
+    {&kImage, "image", "Test image", "", false},
+    {&kExitButton, "push button", "Exit", "", true},
+    {&kCanvasPixelsButton, "push button", "Canvas.Pixels", "", true},
+    {&kScanLinesButton, "push button", "Scan Lines", "", true},
+    {&kEditTimeCanvas, "text", "Canvas.Pixels time", "time", true},
+    {&kCanvasTimeLabel, "label", "time", "", false},
+    {&kMatrixTimeLabel, "label", "time", "", false},
+    {&kEditTimeMatrix, "text", "Scan Lines time", "time", true},
+    {&kEditCanvasMs, "text", "Canvas.Pixels ms", "ms", true},
+    {&kCanvasMsLabel, "label", "ms", "", false},
+    {&kEditMatrixMS, "text", "Scan Lines ms", "ms", true},
+    {&kMatrixMsLabel, "label", "ms", "", false},
+    {&kNoticeSign, "label", "\u00A9", "", false},
+    {&kNoticeText, "label", "2026 RGB Test", "", false},
+};
+static_assert(std::size(kDesignedAccessibles) == kDesignedControls.size());
+
+// The program with a session bus and the accessibility bus on the fixture's own server, under
+// `manager` (or none).
+class ScreenReaderFixture : public ProgramFixture {
+ protected:
+  explicit ScreenReaderFixture(Manager manager = Manager::kNone)
+      : manager_(manager, DisplayName()) {}
+
+  void StartBuses() {
+    session_bus_ = std::make_unique<SessionBus>();
+    accessibility_bus_ = std::make_unique<AccessibilityBus>(*session_bus_, DisplayName());
+  }
+
+  void LaunchOnBus(int dpi = kDesignDpi,
+                   std::map<std::string, std::optional<std::string>> extra = {}) {
+    extra["DBUS_SESSION_BUS_ADDRESS"] = session_bus_->Address();
+    Launch({.environment = extra,
+            .xft_dpi = dpi == kDesignDpi ? std::nullopt : std::optional(std::to_string(dpi))});
+    MainWindow(dpi);
+  }
+
+  ClientRun Ask(const std::vector<std::string>& arguments) {
+    return RunClient(*session_bus_, DisplayName(), arguments);
+  }
+
+  std::vector<Accessible> Tree() {
+    const ClientRun run = Ask({"tree", kApplication});
+    EXPECT_EQ(run.status, (ExitStatus{.code = 0})) << run.error;
+    return ParseTree(run);
+  }
+
+  std::vector<std::string> ApplicationNames() {
+    const ClientRun run = Ask({"apps"});
+    EXPECT_EQ(run.status, (ExitStatus{.code = 0})) << run.error;
+    std::vector<std::string> names;
+    for (const auto& record : run.records) names.push_back(record[0]);
+    return names;
+  }
+
+  bool ModuleLoaded() { return MapsFileContaining(program_->Pid(), kModule); }
+
+  WindowManager manager_;
+  std::unique_ptr<SessionBus> session_bus_;
+  std::unique_ptr<AccessibilityBus> accessibility_bus_;
+};
+
+struct Desk {
+  int dpi;
+  Manager manager;
+};
+void PrintTo(const Desk& desk, std::ostream* out) {
+  *out << desk.dpi << "dpi_" << ManagerName(desk.manager);
+}
+
+class TreeOnDesk : public ScreenReaderFixture, public ::testing::WithParamInterface<Desk> {
+ protected:
+  TreeOnDesk() : ScreenReaderFixture(GetParam().manager) {}
+};
+
+TEST_P(TreeOnDesk, ShowsEveryControlWithItsRoleNameStatesAndPlace) {
+  StartBuses();
+  accessibility_bus_->SetEnabled(true);
+  LaunchOnBus(GetParam().dpi);
+  const std::vector<Accessible> tree = Tree();
+  ASSERT_EQ(tree.size(), 2 + kDesignedControls.size());
+  EXPECT_EQ(tree[0].role, "application");
+  EXPECT_EQ(tree[0].name, kApplication);
+  const Accessible& frame = tree[1];
+  EXPECT_EQ(frame.depth, 1);
+  EXPECT_EQ(frame.role, "frame");
+  EXPECT_EQ(frame.name, kMainTitle);
+  EXPECT_EQ(frame.extents, std::optional(Client()));
+  for (std::string_view state : {"enabled", "sensitive", "showing", "visible"}) {
+    EXPECT_TRUE(frame.Has(state)) << state;
+  }
+  for (const DesignedAccessible& designed : kDesignedAccessibles) {
+    SCOPED_TRACE(std::string(designed.control->name));
+    const Rect place = OnScreen(*designed.control);
+    const auto found = std::find_if(tree.begin() + 2, tree.end(), [&](const Accessible& object) {
+      return object.extents == std::optional(place);
+    });
+    ASSERT_NE(found, tree.end()) << "nothing at " << place;
+    EXPECT_EQ(found->depth, 2);
+    EXPECT_EQ(found->role, designed.role);
+    EXPECT_EQ(found->name, designed.name);
+    EXPECT_EQ(found->labelled_by, designed.labelled_by);
+    for (std::string_view state : {"enabled", "sensitive", "showing", "visible"}) {
+      EXPECT_TRUE(found->Has(state)) << state;
+    }
+    EXPECT_EQ(found->Has("focusable"), designed.focusable);
+    const bool field = designed.role == "text";
+    EXPECT_EQ(found->Has("editable"), field);
+    EXPECT_EQ(found->Has("single line"), field);
+    if (field) {
+      EXPECT_EQ(found->text, "0|caret=1");
+    }
+    EXPECT_EQ(found->actions, designed.role == "push button" ? "click" : "");
+    if (designed.role == "image") {
+      EXPECT_FALSE(found->description.empty());
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Desks, TreeOnDesk,
+                         ::testing::Values(Desk{96, Manager::kNone}, Desk{144, Manager::kNone},
+                                           Desk{120, Manager::kOpenbox}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.dpi) + "dpi_" +
+                                  ManagerName(info.param.manager);
+                         });
+
+class ScreenReader : public ScreenReaderFixture {};
+
+// Each button's action runs its benchmark; the fields announce the results, and what a screen
+// reader reads from them is what a person reads out of them.
+TEST_F(ScreenReader, ButtonActionsRunTheBenchmarksAndFieldsAnnounceTheResults) {
+  StartBuses();
+  accessibility_bus_->SetEnabled(true);
+  LaunchOnBus();
+  struct Case {
+    std::string_view button;
+    const DesignedControl* time_field;
+    const DesignedControl* ms_field;
+  };
+  const Case kCases[] = {{"Canvas.Pixels", &kEditTimeCanvas, &kEditCanvasMs},
+                         {"Scan Lines", &kEditTimeMatrix, &kEditMatrixMS}};
+  for (const Case& run : kCases) {
+    SCOPED_TRACE(std::string(run.button));
+    const std::string time_name = std::string(run.button) + " time";
+    const std::string ms_name = std::string(run.button) + " ms";
+    // A run may well write the 0 the field shows at the start, which changes nothing and is
+    // not announced; a text of our own first makes every result a change.
+    const ClientRun cleared = Ask({"set-text", kApplication, ms_name, "-"});
+    ASSERT_EQ(cleared.status, (ExitStatus{.code = 0})) << cleared.error;
+    const ClientRun pressed =
+        Ask({"press", kApplication, std::string(run.button), time_name, ms_name});
+    ASSERT_EQ(pressed.status, (ExitStatus{.code = 0})) << pressed.error;
+    std::map<std::string, std::string> inserted;
+    std::map<std::string, std::string> read;
+    for (const auto& record : pressed.records) {
+      if (record.size() == 5 && record[0] == "text-changed:insert") {
+        // Inserted at the start: the whole new text, as long as it is.
+        EXPECT_EQ(record[2], "0");
+        EXPECT_EQ(std::to_string(record[4].size()), record[3]);
+        inserted[record[1]] = record[4];
+      }
+      if (record.size() == 4 && record[0] == "text") read[record[1]] = record[2];
+    }
+    EXPECT_TRUE(IsCLocaleTimeText(read[time_name]));
+    EXPECT_EQ(inserted[time_name], read[time_name]);
+    EXPECT_EQ(inserted[ms_name], read[ms_name]);
+    EXPECT_FALSE(read[ms_name].empty());
+    EXPECT_TRUE(std::all_of(read[ms_name].begin(), read[ms_name].end(), [](char c) {
+      return c >= '0' && c <= '9';
+    })) << read[ms_name];
+    EXPECT_EQ(Read(*run.time_field), read[time_name]);
+    EXPECT_EQ(Read(*run.ms_field), read[ms_name]);
+  }
+  ExpectCloseEndsCleanly();
+}
+
+// Focus events follow the focus as the Tab key moves it, in the Tab order.
+TEST_F(ScreenReader, FocusEventsFollowTheTabKey) {
+  StartBuses();
+  accessibility_bus_->SetEnabled(true);
+  LaunchOnBus();
+  // The client puts the focus on the last field; a click moves it to the first, then Tab
+  // goes round.
+  const std::unique_ptr<ChildProcess> client =
+      StartClient(*session_bus_, DisplayName(), {"focus", kApplication, "Scan Lines ms", "5"});
+  ASSERT_TRUE(PollUntil(milliseconds(40000), [&] {
+    return client->StandardOutput().find("listening") != std::string::npos || !client->Running();
+  })) << client->StandardError();
+  // One key at a time, as a person presses them: the program reports where the focus is after
+  // each turn of its loop, and keys that arrive together are handled in one turn.
+  const auto heard = [&](std::size_t count) {
+    return PollUntil(kDeadline, [&] {
+      const std::string output = client->StandardOutput();
+      return static_cast<std::size_t>(std::count(output.begin(), output.end(), '\n')) >= count + 1;
+    });
+  };
+  Click(kEditTimeCanvas);
+  ASSERT_TRUE(heard(1)) << client->StandardOutput();
+  for (std::size_t press = 0; press < 4; ++press) {
+    session_.PressKey(XK_Tab);
+    ASSERT_TRUE(heard(press + 2)) << client->StandardOutput();
+  }
+  const std::optional<ExitStatus> status = client->WaitForExit(milliseconds(40000));
+  ASSERT_EQ(status, (ExitStatus{.code = 0})) << client->StandardError();
+  std::vector<std::string> focused;
+  for (const auto& record : Records(client->StandardOutput())) {
+    if (record.size() == 2 && record[0] == "focused") focused.push_back(record[1]);
+  }
+  const std::vector<std::string> expected = {"Canvas.Pixels time", "Scan Lines time",
+                                             "Canvas.Pixels ms", "Scan Lines ms", "Exit"};
+  EXPECT_EQ(focused, expected);
+}
+
+// The bridge starts only when the desktop's status asks for it, also long after the start.
+TEST_F(ScreenReader, StartsServingWhenTheStatusTurnsOn) {
+  StartBuses();
+  // The launcher's own default depends on the desktop's settings; the test says what it is.
+  accessibility_bus_->SetEnabled(false);
+  LaunchOnBus();
+  // The program watches the status over its own connection; with the status off, nothing of the
+  // bridge is loaded and nothing is registered.
+  ASSERT_TRUE(PollUntil(kDeadline, [&] { return session_bus_->Connected(program_->Pid()); }));
+  Click(kScanLinesButton);
+  EXPECT_TRUE(IsCLocaleTimeText(Read(kEditTimeMatrix)));
+  EXPECT_FALSE(ModuleLoaded());
+  EXPECT_EQ(ThreadCount(program_->Pid()), 1);
+  const std::vector<std::string> before = ApplicationNames();
+  EXPECT_EQ(std::count(before.begin(), before.end(), kApplication), 0);
+  accessibility_bus_->SetEnabled(true);
+  const std::vector<Accessible> tree = Tree();
+  ASSERT_FALSE(tree.empty());
+  EXPECT_EQ(tree[0].name, kApplication);
+  EXPECT_TRUE(ModuleLoaded());
+  ExpectCloseEndsCleanly();
+}
+
+TEST_F(ScreenReader, NoAtBridgeKeepsItOff) {
+  StartBuses();
+  accessibility_bus_->SetEnabled(true);
+  LaunchOnBus(kDesignDpi, {{"NO_AT_BRIDGE", "1"}});
+  // A round trip through the program's loop: by then a load would have been scheduled and run.
+  Click(kScanLinesButton);
+  EXPECT_TRUE(IsCLocaleTimeText(Read(kEditTimeMatrix)));
+  EXPECT_FALSE(ModuleLoaded());
+  const std::vector<std::string> names = ApplicationNames();
+  EXPECT_EQ(std::count(names.begin(), names.end(), kApplication), 0);
+  EXPECT_EQ(ThreadCount(program_->Pid()), 1);
+  ExpectCloseEndsCleanly();
+}
+
+// Without a session bus nothing is loaded, no thread and no process is started, nothing said.
+TEST_F(ScreenReader, WithoutASessionBusNothingIsSpawned) {
+  Launch({.environment = {{"DBUS_SESSION_BUS_ADDRESS", std::nullopt},
+                          {"XDG_RUNTIME_DIR", std::nullopt}}});
+  MainWindow();
+  Click(kScanLinesButton);
+  EXPECT_TRUE(IsCLocaleTimeText(Read(kEditTimeMatrix)));
+  EXPECT_FALSE(ModuleLoaded());
+  EXPECT_EQ(ThreadCount(program_->Pid()), 1);
+  EXPECT_TRUE(ChildrenOf(program_->Pid()).empty());
+  ExpectCloseEndsCleanly();
+}
+
+// What a screen reader writes into a field is what the field then shows, multi-byte characters
+// counted as characters.
+TEST_F(ScreenReader, SetsAFieldsTextAsThePersonSeesIt) {
+  StartBuses();
+  accessibility_bus_->SetEnabled(true);
+  LaunchOnBus();
+  const std::string text = "caf\u00e9 12";
+  const ClientRun run = Ask({"set-text", kApplication, "Canvas.Pixels ms", text});
+  ASSERT_EQ(run.status, (ExitStatus{.code = 0})) << run.error;
+  ASSERT_EQ(run.records.size(), 1u);
+  EXPECT_EQ(run.records[0], (std::vector<std::string>{"text", text}));
+  EXPECT_EQ(Read(kEditCanvasMs), text);
+  ExpectCloseEndsCleanly();
+}
+
+TEST_F(ScreenReader, ChildrenOutOfRangeAreNone) {
+  StartBuses();
+  accessibility_bus_->SetEnabled(true);
+  LaunchOnBus();
+  const ClientRun run = Ask({"out-of-range", kApplication});
+  ASSERT_EQ(run.status, (ExitStatus{.code = 0})) << run.error;
+  int asked = 0;
+  for (const auto& record : run.records) {
+    if (record[0] == "child") {
+      ++asked;
+      EXPECT_TRUE(record[2] == "none" || record[2] == "error") << record[1] << ": " << record[2];
+    }
+    if (record[0] == "count") {
+      EXPECT_EQ(record[1], std::to_string(kDesignedControls.size()));
+    }
+  }
+  EXPECT_EQ(asked, 3);
+  ExpectCloseEndsCleanly();
+}
+
+// A request that comes while a run blocks the loop is answered once the run is over.
+TEST_F(ScreenReader, AnswersARequestMadeDuringARunAfterIt) {
+  StartBuses();
+  accessibility_bus_->SetEnabled(true);
+  LaunchOnBus();
+  ASSERT_FALSE(Tree().empty());
+  const std::unique_ptr<ChildProcess> press = StartClient(
+      *session_bus_, DisplayName(), {"press", kApplication, "Canvas.Pixels", "Canvas.Pixels time"});
+  const std::vector<Accessible> tree = Tree();
+  ASSERT_EQ(tree.size(), 2 + kDesignedControls.size());
+  ASSERT_EQ(press->WaitForExit(milliseconds(40000)), (ExitStatus{.code = 0}))
+      << press->StandardError();
+  ExpectCloseEndsCleanly();
+}
+
+TEST_F(ScreenReader, OutlivesTheAccessibilityBus) {
+  StartBuses();
+  accessibility_bus_->SetEnabled(true);
+  LaunchOnBus();
+  ASSERT_FALSE(Tree().empty());
+  accessibility_bus_->Kill();
+  Click(kScanLinesButton);
+  EXPECT_TRUE(IsCLocaleTimeText(Read(kEditTimeMatrix)));
+  ExpectCloseEndsCleanly();
+}
+
+TEST_F(ScreenReader, OutlivesTheSessionBus) {
+  StartBuses();
+  accessibility_bus_->SetEnabled(true);
+  LaunchOnBus();
+  ASSERT_FALSE(Tree().empty());
+  session_bus_->Kill();
+  Click(kScanLinesButton);
+  EXPECT_TRUE(IsCLocaleTimeText(Read(kEditTimeMatrix)));
+  ExpectCloseEndsCleanly();
+}
+
+}  // namespace
+}  // namespace accessibility_tests
