@@ -16,8 +16,10 @@
 #include <string_view>
 #include <thread>
 
+#include "platform/fltk/fallback_text.h"
 #include "platform/fltk/form_window.h"
 #include "platform/fltk/image_painter.h"
+#include "platform/fltk/input_method.h"
 #include "platform/fltk/message_box.h"
 #include "platform/fltk/paste_guard.h"
 #include "platform/fltk/shortage.h"
@@ -167,7 +169,10 @@ void FltkBackend::Open() {
   Fl::error = ToolkitError;
   Fl::fatal = ToolkitFatal;
   fltk::PreinternToolkitAtoms(display);
+  fltk::UseUserCharacterLocale();
   fl_open_display(display);
+  fltk::OpenInputMethodAfterFirstFrame();
+  fltk::InstallFallbackTextDriver();
   // The toolkit installs its handlers while opening; ours go over them.
   fltk::InstallXErrorHandlers();
   fltk::InstallPasteGuard();
