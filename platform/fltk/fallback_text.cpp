@@ -23,7 +23,7 @@ namespace {
 // The faces that stand in for one primary face, in fontconfig's order of preference.
 class FallbackFaces {
  public:
-  explicit FallbackFaces(XftFont* primary) {
+  FallbackFaces(Display* display, XftFont* primary) : display_(display) {
     // The primary face's family, style and pixel size, as fontconfig sorts for it.
     FcPattern* pattern = FcPatternCreate();
     FcChar8* family = nullptr;
@@ -76,26 +76,27 @@ class FallbackFaces {
         // the process, as the toolkit keeps its own.
         FcPattern* prepared = FcFontRenderPrepare(nullptr, pattern_, sorted_->fonts[i]);
         if (prepared == nullptr) continue;
-        face = XftFontOpenPattern(fl_display, prepared);
+        face = XftFontOpenPattern(display_, prepared);
         if (face == nullptr) {
           FcPatternDestroy(prepared);
           continue;
         }
       }
-      if (XftCharExists(fl_display, face, character)) return face;
+      if (XftCharExists(display_, face, character)) return face;
     }
     return nullptr;
   }
 
+  Display* display_;
   FcPattern* pattern_ = nullptr;
   FcFontSet* sorted_ = nullptr;
   std::vector<XftFont*> opened_;
   std::unordered_map<char32_t, XftFont*> by_character_;
 };
 
-FallbackFaces& FallbacksOf(XftFont* primary) {
+FallbackFaces& FallbacksOf(Display* display, XftFont* primary) {
   static std::map<XftFont*, FallbackFaces> faces;
-  return faces.try_emplace(primary, primary).first->second;
+  return faces.try_emplace(primary, display, primary).first->second;
 }
 
 bool IsAscii(std::string_view text) {
@@ -113,6 +114,8 @@ struct Run {
 
 class FallbackTextDriver final : public Fl_Xlib_Graphics_Driver {
  public:
+  explicit FallbackTextDriver(Display* display) : display_(display) {}
+
   void draw(const char* str, int n, int x, int y) override {
     if (!NeedsFallback(str, n)) {
       Fl_Xlib_Graphics_Driver::draw(str, n, x, y);
@@ -139,14 +142,14 @@ class FallbackTextDriver final : public Fl_Xlib_Graphics_Driver {
 
   double width(unsigned int c) override {
     XftFont* primary = Primary();
-    if (c < 0x80 || primary == nullptr || XftCharExists(fl_display, primary, c)) {
+    if (c < 0x80 || primary == nullptr || XftCharExists(display_, primary, c)) {
       return Fl_Xlib_Graphics_Driver::width(c);
     }
-    XftFont* face = FallbacksOf(primary).For(c);
+    XftFont* face = FallbacksOf(display_, primary).For(c);
     if (face == nullptr) return Fl_Xlib_Graphics_Driver::width(c);
     FcChar32 character = c;
     XGlyphInfo extents;
-    XftTextExtents32(fl_display, face, &character, 1, &extents);
+    XftTextExtents32(display_, face, &character, 1, &extents);
     return extents.xOff;
   }
 
@@ -174,7 +177,7 @@ class FallbackTextDriver final : public Fl_Xlib_Graphics_Driver {
     std::string_view rest = text;
     while (!rest.empty()) {
       const Utf8Character character = DecodeUtf8(rest);
-      if (character.well_formed && !XftCharExists(fl_display, primary, character.code_point)) {
+      if (character.well_formed && !XftCharExists(display_, primary, character.code_point)) {
         return true;
       }
       rest.remove_prefix(character.size);
@@ -186,7 +189,7 @@ class FallbackTextDriver final : public Fl_Xlib_Graphics_Driver {
   template <typename Visit>
   void ForEachRun(const char* str, int n, Visit&& visit) {
     XftFont* primary = Primary();
-    FallbackFaces& fallbacks = FallbacksOf(primary);
+    FallbackFaces& fallbacks = FallbacksOf(display_, primary);
     std::string_view rest(str, static_cast<std::size_t>(n));
     const char* run_start = str;
     XftFont* run_face = nullptr;
@@ -196,7 +199,7 @@ class FallbackTextDriver final : public Fl_Xlib_Graphics_Driver {
       // Ill-formed bytes and characters no face has stay with the toolkit, which draws them
       // as it always has.
       if (character.well_formed && character.code_point >= 0x80 &&
-          !XftCharExists(fl_display, primary, character.code_point)) {
+          !XftCharExists(display_, primary, character.code_point)) {
         face = fallbacks.For(character.code_point);
       }
       if (face != run_face && rest.data() != run_start) {
@@ -216,7 +219,7 @@ class FallbackTextDriver final : public Fl_Xlib_Graphics_Driver {
       return Fl_Xlib_Graphics_Driver::width(run.text.data(), static_cast<int>(run.text.size()));
     }
     XGlyphInfo extents;
-    XftTextExtentsUtf8(fl_display, run.face, reinterpret_cast<const FcChar8*>(run.text.data()),
+    XftTextExtentsUtf8(display_, run.face, reinterpret_cast<const FcChar8*>(run.text.data()),
                        static_cast<int>(run.text.size()), &extents);
     return extents.xOff;
   }
@@ -225,7 +228,7 @@ class FallbackTextDriver final : public Fl_Xlib_Graphics_Driver {
     Fl_Region clip = fl_clip_region();
     if (clip != nullptr && XEmptyRegion(clip)) return;
     if (draw_ == nullptr) {
-      draw_ = XftDrawCreate(fl_display, fl_window, fl_visual->visual, fl_colormap);
+      draw_ = XftDrawCreate(display_, fl_window, fl_visual->visual, fl_colormap);
       drawable_ = fl_window;
     } else if (drawable_ != fl_window) {
       XftDrawChange(draw_, fl_window);
@@ -249,17 +252,18 @@ class FallbackTextDriver final : public Fl_Xlib_Graphics_Driver {
                       static_cast<int>(run.text.size()));
   }
 
+  Display* display_;
   XftDraw* draw_ = nullptr;
   Drawable drawable_ = 0;
 };
 
 }  // namespace
 
-void InstallFallbackTextDriver() {
-  static FallbackTextDriver driver;
-  Fl_Display_Device* display = Fl_Display_Device::display_device();
-  display->driver(&driver);
-  display->set_current();
+void InstallFallbackTextDriver(Display* display) {
+  static FallbackTextDriver driver(display);
+  Fl_Display_Device* device = Fl_Display_Device::display_device();
+  device->driver(&driver);
+  device->set_current();
 }
 
 }  // namespace platform::fltk

@@ -11,10 +11,12 @@
 // and descent stay the current face's; there is no shaping, no combining and no right-to-left.
 #pragma once
 
+#include <X11/Xlib.h>
+
 namespace platform::fltk {
 
-// Makes the display's drawing driver the fallback one. Call once, after fl_open_display and
-// before anything is drawn.
-void InstallFallbackTextDriver();
+// Makes the drawing driver of the toolkit's display (`display`) the fallback one. Call once,
+// after the toolkit has opened `display` and before anything is drawn.
+void InstallFallbackTextDriver(Display* display);
 
 }  // namespace platform::fltk

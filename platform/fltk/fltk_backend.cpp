@@ -16,6 +16,7 @@
 #include <string_view>
 #include <thread>
 
+#include "platform/fltk/destroy_watch.h"
 #include "platform/fltk/fallback_text.h"
 #include "platform/fltk/form_window.h"
 #include "platform/fltk/image_painter.h"
@@ -124,6 +125,8 @@ std::string ShownDisplayName(std::string_view name) {
 }  // namespace
 
 struct FltkBackend::State {
+  // The toolkit's connection once Open has made it; nullptr before.
+  Display* display = nullptr;
   std::optional<fltk::ImagePainter> painter;
 };
 
@@ -168,14 +171,12 @@ void FltkBackend::Open() {
   Fl::warning = SilentWarning;
   Fl::error = ToolkitError;
   Fl::fatal = ToolkitFatal;
-  fltk::PreinternToolkitAtoms(display);
   fltk::UseUserCharacterLocale();
-  fl_open_display(display);
-  fltk::OpenInputMethodAfterFirstFrame();
-  fltk::InstallFallbackTextDriver();
-  // The toolkit installs its handlers while opening; ours go over them.
-  fltk::InstallXErrorHandlers();
-  fltk::InstallPasteGuard();
+  fltk::OpenToolkitDisplay(display);
+  state_->display = display;
+  fltk::OpenInputMethodAfterFirstFrame(display);
+  fltk::InstallFallbackTextDriver(display);
+  fltk::InstallPasteGuard(display);
   fltk::WatchForDestroyedWindows();
   fltk::SetToolkitOptions();
   fltk::SetProgramIdentity();
@@ -184,16 +185,17 @@ void FltkBackend::Open() {
   Fl::scheme("gtk+");
   const COLORREF face = ColorToRGB(clBtnFace);
   Fl::background(GetRValue(face), GetGValue(face), GetBValue(face));
-  state_->painter.emplace(fl_display, *fl_visual);
+  state_->painter.emplace(display, *fl_visual);
 }
 
 int FltkBackend::PixelsPerInch() {
-  const char* value = fl_display != nullptr ? XGetDefault(fl_display, "Xft", "dpi") : nullptr;
+  Display* display = state_->display;
+  const char* value = display != nullptr ? XGetDefault(display, "Xft", "dpi") : nullptr;
   return ParsePixelsPerInch(value != nullptr ? value : "").value_or(kDefaultPixelsPerInch);
 }
 
 std::unique_ptr<FormPeer> FltkBackend::CreateFormPeer(TForm& form) {
-  return fltk::MakeFormWindow(form, *state_->painter);
+  return fltk::MakeFormWindow(form, state_->display, *state_->painter);
 }
 
 void FltkBackend::WaitMessage() {
@@ -203,7 +205,7 @@ void FltkBackend::WaitMessage() {
 
 int FltkBackend::MessageBox(const TForm* owner, std::string_view text, std::string_view caption,
                             UINT type) {
-  return fltk::RunMessageBox(owner, text, caption, type);
+  return fltk::RunMessageBox(state_->display, owner, text, caption, type);
 }
 
 }  // namespace platform

@@ -2,7 +2,6 @@
 
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
-#include <FL/x.H>
 #include <X11/Xft/Xft.h>
 #include <sys/stat.h>
 
@@ -40,7 +39,7 @@ std::size_t FontFileSize(const FcPattern* match) {
 // needs is made sure of before the file is opened; then the toolkit's own font for it is made,
 // which Xft hands the open face (it keeps open fonts by what they render). Kept open for the
 // life of the process, as the toolkit keeps its own.
-void LoadFace(const std::string& family, int pixel_size, Fl_Font toolkit_face) {
+void LoadFace(Display* display, const std::string& family, int pixel_size, Fl_Font toolkit_face) {
   static std::set<std::pair<std::string, int>> loaded;
   if (loaded.contains({family, pixel_size})) return;
   FcPattern* pattern = FcPatternCreate();
@@ -52,7 +51,7 @@ void LoadFace(const std::string& family, int pixel_size, Fl_Font toolkit_face) {
     FcPatternAddDouble(pattern, FC_PIXEL_SIZE, pixel_size);
     FcPatternAddString(pattern, XFT_ENCODING, reinterpret_cast<const FcChar8*>("iso10646-1"));
     XftResult result = XftResultNoMatch;
-    match = XftFontMatch(fl_display, fl_screen, pattern, &result);
+    match = XftFontMatch(display, DefaultScreen(display), pattern, &result);
     FcPatternDestroy(pattern);
   }
   // The file is mapped whole; its tables and the toolkit's matching take a little more.
@@ -63,7 +62,7 @@ void LoadFace(const std::string& family, int pixel_size, Fl_Font toolkit_face) {
     CannotLoad(family, std::move(shortage));
   }
   // XftFontOpenPattern takes the match over, also when it fails.
-  XftFont* font = match != nullptr ? XftFontOpenPattern(fl_display, match) : nullptr;
+  XftFont* font = match != nullptr ? XftFontOpenPattern(display, match) : nullptr;
   if (font == nullptr) CannotLoad(family, ResourceShortage(needed));
   fl_font(toolkit_face, pixel_size);
   loaded.emplace(family, pixel_size);
@@ -71,7 +70,7 @@ void LoadFace(const std::string& family, int pixel_size, Fl_Font toolkit_face) {
 
 }  // namespace
 
-ToolkitFont FontFor(const TFont& font) {
+ToolkitFont FontFor(Display* display, const TFont& font) {
   // The toolkit keeps the name pointers it is given, so the names live as long as the process.
   static std::deque<std::string> names;
   static std::map<std::string, Fl_Font> faces;
@@ -85,7 +84,7 @@ ToolkitFont FontFor(const TFont& font) {
     Fl::set_font(next_face, names.back().c_str());
     found = faces.emplace(face.family, next_face++).first;
   }
-  LoadFace(face.family, face.pixel_size, found->second);
+  LoadFace(display, face.family, face.pixel_size, found->second);
   return ToolkitFont{found->second, face.pixel_size};
 }
 

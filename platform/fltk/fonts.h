@@ -2,6 +2,7 @@
 #pragma once
 
 #include <FL/Enumerations.H>
+#include <X11/Xlib.h>
 
 #include "platform/forms/font.h"
 
@@ -12,7 +13,8 @@ struct ToolkitFont {
   Fl_Fontsize size;
 };
 
-// Registers the face ResolveFontFace picks for `font` with the toolkit on first use.
-ToolkitFont FontFor(const TFont& font);
+// Registers the face ResolveFontFace picks for `font` with the toolkit on first use, loaded on
+// the toolkit's connection `display`.
+ToolkitFont FontFor(Display* display, const TFont& font);
 
 }  // namespace platform::fltk

@@ -1,7 +1,9 @@
-// The toolkit window of a form and the widgets of its controls.
+// The toolkit window of a form: a top-level window holding one widget per control, and the
+// form's peer over it.
 #pragma once
 
 #include <FL/Fl_Window.H>
+#include <X11/Xlib.h>
 
 #include <memory>
 
@@ -10,17 +12,30 @@
 
 namespace platform::fltk {
 
-// Makes the hidden window of `form` with one widget per control, in Tab order, and attaches
-// the control peers. `painter` draws every image control and must outlive the window.
-std::unique_ptr<FormPeer> MakeFormWindow(TForm& form, ImagePainter& painter);
+// A form's window. Its close box closes the form; it paints its own background.
+class FormWindow final : public Fl_Window {
+ public:
+  explicit FormWindow(TForm& form);
 
-// Closes a form whose window another client destroyed; once per process.
-void WatchForDestroyedWindows();
+  TForm& Form() { return form_; }
+
+  void draw() override;
+  // The first frame reaches the screen in one piece: drawn whole into a pixmap, then copied in
+  // one request, so nobody sees a window without its captions. Later frames draw directly.
+  void flush() override;
+
+ private:
+  static void OnCloseRequest(Fl_Widget*, void* data);
+
+  TForm& form_;
+  bool shown_first_frame_ = false;
+};
+
+// Makes the hidden window of `form` on `display` with one widget per control, in Tab order, and
+// attaches the control peers. `painter` draws every image control and must outlive the window.
+std::unique_ptr<FormPeer> MakeFormWindow(TForm& form, Display* display, ImagePainter& painter);
 
 // The toolkit window of a realised form, or nullptr.
 Fl_Window* WindowOf(const TForm& form);
-
-// `text` as a toolkit label shows it: '@' and '&' are literal, not symbols or shortcuts.
-std::string LabelText(std::string_view text);
 
 }  // namespace platform::fltk

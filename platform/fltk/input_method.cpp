@@ -33,12 +33,14 @@ bool HasShownFirstFrame(Fl_Window& window) { return window.shown() && window.dam
 // its pre-edit font set included. That path is taken here on purpose: the placeholder context
 // only makes it look; the toolkit overwrites it without using it, and XOpenIM still fails with
 // the placeholder modifiers.
-void OpenToolkitInputMethod() {
+Display* toolkit_display = nullptr;
+
+void OpenToolkitInputMethod(Display* display) {
   static char placeholder;
   XEvent event{};
   event.xdestroywindow.type = DestroyNotify;
-  event.xdestroywindow.display = fl_display;
-  event.xdestroywindow.event = RootWindow(fl_display, fl_screen);
+  event.xdestroywindow.display = display;
+  event.xdestroywindow.event = DefaultRootWindow(display);
   event.xdestroywindow.window = event.xdestroywindow.event;
   const XEvent* const current_event = fl_xevent;
   fl_xim_ic = reinterpret_cast<XIC>(&placeholder);
@@ -51,7 +53,7 @@ void OpenToolkitInputMethod() {
   // never hears of it.
   Window focus = None;
   int revert_to = 0;
-  XGetInputFocus(fl_display, &focus, &revert_to);
+  XGetInputFocus(display, &focus, &revert_to);
   Fl_Window* focused = fl_xfocus;
   if (focused == nullptr && focus == PointerRoot) focused = Fl::first_window();
   if (focused == nullptr || !focused->shown()) return;
@@ -65,7 +67,7 @@ void OnCheck(void*) {
          window = Fl::next_window(window)) {
       if (!HasShownFirstFrame(*window)) continue;
       Fl::remove_check(OnCheck);
-      OpenToolkitInputMethod();
+      OpenToolkitInputMethod(toolkit_display);
       return;
     }
   });
@@ -80,6 +82,9 @@ void UseUserCharacterLocale() {
   XSetLocaleModifiers(kNoServerYet);
 }
 
-void OpenInputMethodAfterFirstFrame() { Fl::add_check(OnCheck); }
+void OpenInputMethodAfterFirstFrame(Display* display) {
+  toolkit_display = display;
+  Fl::add_check(OnCheck);
+}
 
 }  // namespace platform::fltk

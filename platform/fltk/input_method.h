@@ -7,6 +7,8 @@
 // the toolkit's own opening is put off until the first frame is on screen.
 #pragma once
 
+#include <X11/Xlib.h>
+
 namespace platform::fltk {
 
 // Sets the character classification (LC_CTYPE only) to the user's locale, or leaves it at "C"
@@ -16,8 +18,8 @@ namespace platform::fltk {
 void UseUserCharacterLocale();
 
 // Once a window of the toolkit has shown its first frame, has the toolkit open the input
-// method with the user's modifiers (XMODIFIERS), as its own display opening would have. Call
-// after fl_open_display.
-void OpenInputMethodAfterFirstFrame();
+// method on `display` (the toolkit's connection) with the user's modifiers (XMODIFIERS), as its
+// own display opening would have. Call after the toolkit has opened `display`.
+void OpenInputMethodAfterFirstFrame(Display* display);
 
 }  // namespace platform::fltk

@@ -1,9 +1,11 @@
 #include "platform/fltk/paste_guard.h"
 
 #include <FL/Fl.H>
-#include <FL/x.H>
 #include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "platform/fltk/toolkit_entry.h"
@@ -23,20 +25,21 @@ struct PendingPaste {
 
 PendingPaste pending;
 
-Atom IncrAtom() {
-  static const Atom incr = XInternAtom(fl_display, "INCR", False);
-  return incr;
-}
+// The connection the guard reads selections on, and the atoms it compares with, interned once
+// when it is installed.
+struct Connection {
+  Display* display = nullptr;
+  Atom incr = None;
+  // The toolkit first asks which targets the owner offers, then for the text itself; only the
+  // text can be large.
+  Atom text_targets[5] = {};
+};
 
-// The toolkit first asks which targets the owner offers, then for the text itself; only the
-// text can be large.
+Connection connection;
+
 bool IsTextTarget(Atom target) {
-  static const Atom utf8 = XInternAtom(fl_display, "UTF8_STRING", False);
-  static const Atom text = XInternAtom(fl_display, "TEXT", False);
-  static const Atom plain = XInternAtom(fl_display, "text/plain", False);
-  static const Atom plain_utf8 = XInternAtom(fl_display, "text/plain;charset=utf-8", False);
-  return target == utf8 || target == XA_STRING || target == text || target == plain ||
-         target == plain_utf8;
+  return std::find(std::begin(connection.text_targets), std::end(connection.text_targets),
+                   target) != std::end(connection.text_targets);
 }
 
 // Reads the whole property in pieces and deletes it, keeping at most what still fits.
@@ -52,8 +55,8 @@ bool TakeProperty(Window window, Atom property, std::string& into, std::size_t m
     unsigned long remaining = 0;
     unsigned char* data = nullptr;
     // 64 KiB a request keeps every reply small whatever the owner sent.
-    if (XGetWindowProperty(fl_display, window, property, offset, 16384, False, AnyPropertyType,
-                           &type, &format, &items, &remaining, &data) != Success) {
+    if (XGetWindowProperty(connection.display, window, property, offset, 16384, False,
+                           AnyPropertyType, &type, &format, &items, &remaining, &data) != Success) {
       return false;
     }
     // Text comes in 8-bit items; anything else is not text and is dropped.
@@ -68,7 +71,7 @@ bool TakeProperty(Window window, Atom property, std::string& into, std::size_t m
     offset += static_cast<long>(bytes / 4);
     if (remaining == 0 || bytes == 0 || bytes % 4 != 0) break;
   }
-  XDeleteProperty(fl_display, window, property);
+  XDeleteProperty(connection.display, window, property);
   return true;
 }
 
@@ -97,18 +100,19 @@ int HandleSelectionEvent(const XEvent& event) {
     unsigned long items = 0;
     unsigned long remaining = 0;
     unsigned char* data = nullptr;
-    XGetWindowProperty(fl_display, pending.window, pending.property, 0, 0, False, AnyPropertyType,
-                       &type, &format, &items, &remaining, &data);
+    XGetWindowProperty(connection.display, pending.window, pending.property, 0, 0, False,
+                       AnyPropertyType, &type, &format, &items, &remaining, &data);
     if (data != nullptr) XFree(data);
-    if (type == IncrAtom()) {
+    if (type == connection.incr) {
       // The owner sends the text in chunks, each after we delete the previous one; we must
       // hear the property change to take them.
       XWindowAttributes attributes;
-      XGetWindowAttributes(fl_display, pending.window, &attributes);
-      XSelectInput(fl_display, pending.window, attributes.your_event_mask | PropertyChangeMask);
+      XGetWindowAttributes(connection.display, pending.window, &attributes);
+      XSelectInput(connection.display, pending.window,
+                   attributes.your_event_mask | PropertyChangeMask);
       pending.incremental = true;
-      XDeleteProperty(fl_display, pending.window, pending.property);
-      XFlush(fl_display);
+      XDeleteProperty(connection.display, pending.window, pending.property);
+      XFlush(connection.display);
       return 1;
     }
     std::size_t total = 0;
@@ -127,7 +131,7 @@ int HandleSelectionEvent(const XEvent& event) {
       // An empty chunk ends the transfer.
       Deliver();
     }
-    XFlush(fl_display);
+    XFlush(connection.display);
     return 1;
   }
   return 0;
@@ -141,7 +145,16 @@ int OnSystemEvent(void* raw, void*) {
 
 }  // namespace
 
-void InstallPasteGuard() { Fl::add_system_handler(OnSystemEvent, nullptr); }
+void InstallPasteGuard(Display* display) {
+  connection.display = display;
+  connection.incr = XInternAtom(display, "INCR", False);
+  connection.text_targets[0] = XA_STRING;
+  static const char* const kTextTargets[] = {"UTF8_STRING", "TEXT", "text/plain",
+                                             "text/plain;charset=utf-8"};
+  XInternAtoms(display, const_cast<char**>(kTextTargets), std::size(kTextTargets), False,
+               &connection.text_targets[1]);
+  Fl::add_system_handler(OnSystemEvent, nullptr);
+}
 
 void ExpectPaste(Fl_Widget& field, std::size_t max_bytes) {
   pending = PendingPaste{};

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <FL/Fl_Widget.H>
+#include <X11/Xlib.h>
 
 #include <cstddef>
 #include <string>
@@ -14,8 +15,9 @@
 
 namespace platform::fltk {
 
-// Installs the guard's system event handler; once per process.
-void InstallPasteGuard();
+// Installs the guard's system event handler for the toolkit's connection `display`; once per
+// process.
+void InstallPasteGuard(Display* display);
 
 // Tells the guard that `field` is about to ask for a selection and takes at most `max_bytes`.
 // Called by a field just before the toolkit sends the request.

@@ -30,22 +30,22 @@ class ServerGrab {
 // The toolkit asks for static gravity, with which a window manager keeps the client area at
 // the requested point and puts its frame above and to the left of it. The position is the
 // frame's, so north-west gravity: the frame's corner goes to the point.
-void UseNorthWestGravity(Window window) {
+void UseNorthWestGravity(Display* display, Window window) {
   XSizeHints* hints = XAllocSizeHints();
   if (hints == nullptr) return;
   long supplied = 0;
-  if (XGetWMNormalHints(fl_display, window, hints, &supplied) != 0) {
+  if (XGetWMNormalHints(display, window, hints, &supplied) != 0) {
     hints->flags |= PWinGravity;
     hints->win_gravity = NorthWestGravity;
-    XSetWMNormalHints(fl_display, window, hints);
+    XSetWMNormalHints(display, window, hints);
   }
   XFree(hints);
 }
 
-void MakeDialog(Window window) {
-  const Atom type = XInternAtom(fl_display, "_NET_WM_WINDOW_TYPE", False);
-  const Atom dialog = XInternAtom(fl_display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
-  XChangeProperty(fl_display, window, type, XA_ATOM, 32, PropModeReplace,
+void MakeDialog(Display* display, Window window) {
+  const Atom type = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
+  const Atom dialog = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+  XChangeProperty(display, window, type, XA_ATOM, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(&dialog), 1);
 }
 
@@ -58,20 +58,20 @@ void SetProgramIdentity() {
   Fl_Window::default_icon(&icon);
 }
 
-void ShowTopLevel(Fl_Window& window, WindowRole role, Fl_Window* owner) {
+void ShowTopLevel(Display* display, Fl_Window& window, WindowRole role, Fl_Window* owner) {
   if (window.shown()) {
     window.show();
     return;
   }
   // The toolkit sends its hints and maps the window in one call, and a window manager reads
   // the hints once it hears of the map. Held until ours are set, it reads only ours.
-  const ServerGrab grab(fl_display);
+  const ServerGrab grab(display);
   window.show();
   const Window xid = fl_xid(&window);
-  UseNorthWestGravity(xid);
+  UseNorthWestGravity(display, xid);
   if (role != WindowRole::kDialog) return;
-  MakeDialog(xid);
-  if (owner != nullptr && owner->shown()) XSetTransientForHint(fl_display, xid, fl_xid(owner));
+  MakeDialog(display, xid);
+  if (owner != nullptr && owner->shown()) XSetTransientForHint(display, xid, fl_xid(owner));
 }
 
 }  // namespace platform::fltk

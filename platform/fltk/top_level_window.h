@@ -3,6 +3,7 @@
 #pragma once
 
 #include <FL/Fl_Window.H>
+#include <X11/Xlib.h>
 
 namespace platform::fltk {
 
@@ -15,9 +16,9 @@ void SetProgramIdentity();
 
 enum class WindowRole { kMain, kDialog };
 
-// Shows `window` with its frame's top-left corner at the window's position when a window
-// manager frames it (the client area there when none does). A dialog is typed as one, and is
-// transient for `owner` when the owner is shown.
-void ShowTopLevel(Fl_Window& window, WindowRole role, Fl_Window* owner = nullptr);
+// Shows `window` on the toolkit's connection `display` with its frame's top-left corner at the
+// window's position when a window manager frames it (the client area there when none does). A
+// dialog is typed as one, and is transient for `owner` when the owner is shown.
+void ShowTopLevel(Display* display, Fl_Window& window, WindowRole role, Fl_Window* owner = nullptr);
 
 }  // namespace platform::fltk

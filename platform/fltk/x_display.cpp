@@ -1,5 +1,6 @@
 #include "platform/fltk/x_display.h"
 
+#include <FL/x.H>
 #include <errno.h>
 #include <unistd.h>
 
@@ -20,20 +21,9 @@ int OnXError(Display*, XErrorEvent*) {
 
 int OnXIOError(Display*) { Abandon("lost the connection to the X display"); }
 
-}  // namespace
-
-void Abandon(const char* reason) {
-  // Straight to _exit: exit handlers would talk to a display that is gone.
-  char line[512];
-  const int length =
-      std::snprintf(line, sizeof line, "%s: %s\n", program_invocation_short_name, reason);
-  if (length > 0) {
-    [[maybe_unused]] const ssize_t written = write(
-        STDERR_FILENO, line, static_cast<size_t>(length) < sizeof line ? length : sizeof line - 1);
-  }
-  _exit(1);
-}
-
+// Asks the server for the atoms the toolkit interns one by one while it opens the display, all
+// in one round trip; Xlib keeps them, so the toolkit's own requests are answered from there.
+// Saves some forty round trips at start-up.
 void PreinternToolkitAtoms(Display* display) {
   // What FLTK 1.3 interns in fl_open_display and when it first shows a window. A name missing
   // here costs only its own round trip later; an extra one costs nothing.
@@ -81,9 +71,30 @@ void PreinternToolkitAtoms(Display* display) {
   XInternAtoms(display, const_cast<char**>(kNames), kCount, False, atoms);
 }
 
+}  // namespace
+
+void Abandon(const char* reason) {
+  // Straight to _exit: exit handlers would talk to a display that is gone.
+  char line[512];
+  const int length =
+      std::snprintf(line, sizeof line, "%s: %s\n", program_invocation_short_name, reason);
+  if (length > 0) {
+    [[maybe_unused]] const ssize_t written = write(
+        STDERR_FILENO, line, static_cast<size_t>(length) < sizeof line ? length : sizeof line - 1);
+  }
+  _exit(1);
+}
+
 void InstallXErrorHandlers() {
   XSetErrorHandler(OnXError);
   XSetIOErrorHandler(OnXIOError);
+}
+
+void OpenToolkitDisplay(Display* display) {
+  PreinternToolkitAtoms(display);
+  fl_open_display(display);
+  // The toolkit installs its handlers while opening; ours go over them.
+  InstallXErrorHandlers();
 }
 
 XErrorTrap::XErrorTrap(Display* display) : display_(display), previous_errors_(trapped_errors) {

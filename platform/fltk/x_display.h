@@ -1,5 +1,6 @@
-// The X connection as the backend uses it: error trapping around requests that may fail, and
-// the process-wide handlers that turn a lost connection into one line and an exit.
+// The X connection as the backend uses it: handing it to the toolkit, error trapping around
+// requests that may fail, and the process-wide handlers that turn a lost connection into one
+// line and an exit.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -10,10 +11,11 @@ namespace platform::fltk {
 // from stray requests are ignored; a lost connection ends the process with one line.
 void InstallXErrorHandlers();
 
-// Asks the server for the atoms the toolkit interns one by one while it opens the display, all
-// in one round trip; Xlib keeps them, so the toolkit's own requests are answered from there.
-// Saves some forty round trips at start-up. Call before fl_open_display.
-void PreinternToolkitAtoms(Display* display);
+// Makes `display`, which the caller opened, the toolkit's connection, with the backend's error
+// handlers over the toolkit's. The toolkit keeps its connection in a global; this is the one
+// place that sets it, and every other part of the backend is handed `display` instead. Once
+// per process.
+void OpenToolkitDisplay(Display* display);
 
 // Counts X protocol errors while alive, so a caller can tell whether a request it made failed.
 // Call Sync() before reading Failed().

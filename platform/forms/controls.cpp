@@ -14,7 +14,7 @@ void TControl::SetBounds(int left, int top, int width, int height) noexcept {
 
 void TControl::AttachPeer(std::unique_ptr<ControlPeer> peer) { peer_ = std::move(peer); }
 
-TImage::TImage(TForm& owner, std::string name) : TControl(owner, std::move(name)) {
+TImage::TImage(TForm& owner, std::string name) : TControl(owner, kClass, std::move(name)) {
   picture_.SetObserver(this);
 }
 

@@ -2,6 +2,7 @@
 // controls; each control owns its native peer once the form has been realised.
 #pragma once
 
+#include <cassert>
 #include <functional>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "platform/forms/backend.h"
 #include "platform/forms/font.h"
+#include "platform/forms/layout.h"
 #include "platform/graphics/bitmap.h"
 
 namespace platform {
@@ -30,6 +32,8 @@ class TControl : public TObject {
 
   const std::string& Name() const noexcept { return name_; }
   TForm& Owner() const noexcept { return owner_; }
+  // Which of the final control classes this is; a control of class C is a C.
+  ControlClass Class() const noexcept { return class_; }
 
   int Left() const noexcept { return left_; }
   int Top() const noexcept { return top_; }
@@ -49,10 +53,12 @@ class TControl : public TObject {
   void AttachPeer(std::unique_ptr<ControlPeer> peer);
 
  protected:
-  TControl(TForm& owner, std::string name) : owner_(owner), name_(std::move(name)) {}
+  TControl(TForm& owner, ControlClass control_class, std::string name)
+      : owner_(owner), class_(control_class), name_(std::move(name)) {}
 
  private:
   TForm& owner_;
+  ControlClass class_;
   std::string name_;
   int left_ = 0;
   int top_ = 0;
@@ -70,6 +76,7 @@ class TControl : public TObject {
 // (ControlPeer::Invalidate); every paint, asked for or not, clears the mark (Painted).
 class TImage final : public TControl, private PictureObserver {
  public:
+  static constexpr ControlClass kClass = ControlClass::TImage;
   TImage(TForm& owner, std::string name);
 
   TPicture* Picture() noexcept { return &picture_; }
@@ -98,7 +105,8 @@ class TImage final : public TControl, private PictureObserver {
 
 class TButton final : public TControl {
  public:
-  TButton(TForm& owner, std::string name) : TControl(owner, std::move(name)) {}
+  static constexpr ControlClass kClass = ControlClass::TButton;
+  TButton(TForm& owner, std::string name) : TControl(owner, kClass, std::move(name)) {}
   bool TabStop() const noexcept override { return true; }
 
   const std::string& Caption() const noexcept { return caption_; }
@@ -117,7 +125,8 @@ class TEdit final : public TControl {
   // What a single-line field holds at most unless told otherwise, in characters.
   static constexpr int kDefaultMaxLength = 32767;
 
-  TEdit(TForm& owner, std::string name) : TControl(owner, std::move(name)) {}
+  static constexpr ControlClass kClass = ControlClass::TEdit;
+  TEdit(TForm& owner, std::string name) : TControl(owner, kClass, std::move(name)) {}
   bool TabStop() const noexcept override { return true; }
 
   std::string Text() const;
@@ -130,7 +139,8 @@ class TEdit final : public TControl {
 
 class TStaticText final : public TControl {
  public:
-  TStaticText(TForm& owner, std::string name) : TControl(owner, std::move(name)) {}
+  static constexpr ControlClass kClass = ControlClass::TStaticText;
+  TStaticText(TForm& owner, std::string name) : TControl(owner, kClass, std::move(name)) {}
 
   const std::string& Caption() const noexcept { return caption_; }
   void SetCaption(std::string caption) { caption_ = std::move(caption); }
@@ -138,5 +148,17 @@ class TStaticText final : public TControl {
  private:
   std::string caption_;
 };
+
+// `control` as the final class it is; Control::kClass must be its class.
+template <typename Control>
+Control& ControlAs(TControl& control) noexcept {
+  assert(control.Class() == Control::kClass);
+  return static_cast<Control&>(control);
+}
+template <typename Control>
+const Control& ControlAs(const TControl& control) noexcept {
+  assert(control.Class() == Control::kClass);
+  return static_cast<const Control&>(control);
+}
 
 }  // namespace platform

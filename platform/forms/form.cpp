@@ -109,8 +109,9 @@ void TForm::Load(int pixels_per_inch) {
     control->SetTabOrder(item.tab_order);
     control->SetFont(item.font != nullptr ? ScaledFont(*item.font, pixels_per_inch, design)
                                           : font_);
-    if (auto* button = dynamic_cast<TButton*>(control.get())) {
-      button->OnClick = FindHandler(name_ + "." + std::string(item.name), "OnClick", item.on_click);
+    if (control->Class() == ControlClass::TButton) {
+      ControlAs<TButton>(*control).OnClick =
+          FindHandler(name_ + "." + std::string(item.name), "OnClick", item.on_click);
     } else if (!item.on_click.empty()) {
       throw EReadError(name_ + "." + std::string(item.name) +
                        ".OnClick: the control has no such event");

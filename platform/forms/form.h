@@ -99,28 +99,9 @@ class TForm : public TObject {
 };
 
 template <typename Control>
-constexpr ControlClass ClassOf();
-template <>
-constexpr ControlClass ClassOf<TImage>() {
-  return ControlClass::TImage;
-}
-template <>
-constexpr ControlClass ClassOf<TButton>() {
-  return ControlClass::TButton;
-}
-template <>
-constexpr ControlClass ClassOf<TEdit>() {
-  return ControlClass::TEdit;
-}
-template <>
-constexpr ControlClass ClassOf<TStaticText>() {
-  return ControlClass::TStaticText;
-}
-
-template <typename Control>
 void TForm::BindField(std::string_view name, Control*& field) {
   fields_[std::string(name)] = FieldBinding{
-      ClassOf<Control>(), [&field](TControl* control) { field = static_cast<Control*>(control); }};
+      Control::kClass, [&field](TControl* control) { field = static_cast<Control*>(control); }};
 }
 
 template <typename Form>

@@ -29,11 +29,22 @@ class NullFormPeer final : public FormPeer {
 
 }  // namespace
 
-std::unique_ptr<FormPeer> NullBackend::CreateFormPeer(TForm& form) {
-  for (TControl* control : form.Controls()) {
-    const auto* edit = dynamic_cast<TEdit*>(control);
-    control->AttachPeer(std::make_unique<NullControlPeer>(*this, edit ? edit->Text() : ""));
+// An edit field's peer starts with the text the field holds; no other control's peer holds text
+// of its own here.
+std::unique_ptr<ControlPeer> NullBackend::MakeControlPeer(TControl& control) {
+  switch (control.Class()) {
+    case ControlClass::TEdit:
+      return std::make_unique<NullControlPeer>(*this, ControlAs<TEdit>(control).Text());
+    case ControlClass::TImage:
+    case ControlClass::TButton:
+    case ControlClass::TStaticText:
+      return std::make_unique<NullControlPeer>(*this, std::string());
   }
+  return nullptr;
+}
+
+std::unique_ptr<FormPeer> NullBackend::CreateFormPeer(TForm& form) {
+  for (TControl* control : form.Controls()) control->AttachPeer(MakeControlPeer(*control));
   return std::make_unique<NullFormPeer>();
 }
 

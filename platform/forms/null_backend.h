@@ -35,6 +35,7 @@ class NullBackend final : public Backend {
 
  private:
   friend class NullControlPeer;
+  std::unique_ptr<ControlPeer> MakeControlPeer(TControl& control);
   int pixels_per_inch_;
   std::vector<ShownMessage> messages_;
   int repaints_ = 0;

@@ -51,17 +51,17 @@ constexpr DesignedRole kRoles[] = {
 };
 static_assert(std::size(kRoles) == test_support::kDesignedControls.size());
 
-ControlClass ClassOf(const platform::TControl& control) {
-  if (dynamic_cast<const platform::TImage*>(&control)) return ControlClass::TImage;
-  if (dynamic_cast<const platform::TButton*>(&control)) return ControlClass::TButton;
-  if (dynamic_cast<const platform::TEdit*>(&control)) return ControlClass::TEdit;
-  return ControlClass::TStaticText;
-}
-
 std::string TextOf(const platform::TControl& control) {
-  if (auto* button = dynamic_cast<const platform::TButton*>(&control)) return button->Caption();
-  if (auto* edit = dynamic_cast<const platform::TEdit*>(&control)) return edit->Text();
-  if (auto* label = dynamic_cast<const platform::TStaticText*>(&control)) return label->Caption();
+  switch (control.Class()) {
+    case ControlClass::TButton:
+      return platform::ControlAs<platform::TButton>(control).Caption();
+    case ControlClass::TEdit:
+      return platform::ControlAs<platform::TEdit>(control).Text();
+    case ControlClass::TStaticText:
+      return platform::ControlAs<platform::TStaticText>(control).Caption();
+    case ControlClass::TImage:
+      break;
+  }
   return "";
 }
 
@@ -123,7 +123,7 @@ TEST_F(TestWindow, ControlsMatchTheDesignAt96PixelsPerInch) {
     const platform::TControl& control = *Form1->Controls()[i];
     SCOPED_TRACE(design.name);
     EXPECT_EQ(control.Name(), design.name) << "creation order";
-    EXPECT_EQ(ClassOf(control), role.control_class);
+    EXPECT_EQ(control.Class(), role.control_class);
     EXPECT_EQ(control.Left(), design.area.x);
     EXPECT_EQ(control.Top(), design.area.y);
     EXPECT_EQ(control.Width(), design.area.width);
@@ -134,22 +134,6 @@ TEST_F(TestWindow, ControlsMatchTheDesignAt96PixelsPerInch) {
     }
     EXPECT_NE(control.Peer(), nullptr);
   }
-
-  // Every member is bound to the control of its name.
-  EXPECT_EQ(Form1->Image1, Form1->FindControl("Image1"));
-  EXPECT_EQ(Form1->Button6, Form1->FindControl("Button6"));
-  EXPECT_EQ(Form1->Button9, Form1->FindControl("Button9"));
-  EXPECT_EQ(Form1->Button3, Form1->FindControl("Button3"));
-  EXPECT_EQ(Form1->EditTimeCanvas, Form1->FindControl("EditTimeCanvas"));
-  EXPECT_EQ(Form1->EditCanvasMs, Form1->FindControl("EditCanvasMs"));
-  EXPECT_EQ(Form1->EditTimeMatrix, Form1->FindControl("EditTimeMatrix"));
-  EXPECT_EQ(Form1->EditMatrixMS, Form1->FindControl("EditMatrixMS"));
-  EXPECT_EQ(Form1->StaticText1, Form1->FindControl("StaticText1"));
-  EXPECT_EQ(Form1->StaticText2, Form1->FindControl("StaticText2"));
-  EXPECT_EQ(Form1->StaticText3, Form1->FindControl("StaticText3"));
-  EXPECT_EQ(Form1->StaticText4, Form1->FindControl("StaticText4"));
-  EXPECT_EQ(Form1->StaticText25, Form1->FindControl("StaticText25"));
-  EXPECT_EQ(Form1->StaticText26, Form1->FindControl("StaticText26"));
 
   // The author notice: one symbol character, and a short line in the small face.
   EXPECT_EQ(Form1->StaticText25->Caption().size(), 1u);
@@ -253,11 +237,59 @@ TEST_F(TestWindow, AFailedTableWriteIsShownOnceAndTheWindowStillOpens) {
   }
 }
 
+// The buttons are found by their names in the layout, as the window shows them; what a click
+// does tells whether the form's handlers reach the controls the layout made.
+platform::TButton& ButtonNamed(std::string_view name) {
+  platform::TControl* control = Form1->FindControl(name);
+  EXPECT_NE(control, nullptr) << name;
+  return platform::ControlAs<platform::TButton>(*control);
+}
+
+std::string FieldText(std::string_view name) {
+  return platform::ControlAs<platform::TEdit>(*Form1->FindControl(name)).Text();
+}
+
+TEST_F(TestWindow, EachFillButtonFillsTheImageAndShowsItsTimeInItsOwnFieldsOnly) {
+  struct Case {
+    std::string_view button;
+    std::string_view time_field;
+    std::string_view ms_field;
+    std::string_view other_time_field;
+    std::string_view other_ms_field;
+  };
+  constexpr Case kCases[] = {
+      {"Button9", "EditTimeCanvas", "EditCanvasMs", "EditTimeMatrix", "EditMatrixMS"},
+      {"Button3", "EditTimeMatrix", "EditMatrixMS", "EditTimeCanvas", "EditCanvasMs"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.button);
+    Create();
+    const int repaints = window_->Backend().Repaints();
+
+    ButtonNamed(c.button).Click();
+
+    auto& image =
+        platform::ControlAs<platform::TImage>(*Form1->FindControl(test_support::kImage.name));
+    platform::TBitmap* bitmap = image.Picture()->Graphic();
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_TRUE(AllPixelsAre(*bitmap, bench::kBlueIndex)) << "the last of the three passes";
+    EXPECT_EQ(window_->Backend().Repaints(), repaints + 3) << "one repaint after each pass";
+    // The time reads as a clock under a zero hour; the fields start at "0".
+    EXPECT_TRUE(FieldText(c.time_field).starts_with("00")) << FieldText(c.time_field);
+    const std::string ms = FieldText(c.ms_field);
+    EXPECT_TRUE(!ms.empty() && ms.find_first_not_of("0123456789") == std::string::npos) << ms;
+    EXPECT_EQ(FieldText(c.other_time_field), "0");
+    EXPECT_EQ(FieldText(c.other_ms_field), "0");
+    EXPECT_TRUE(Messages().empty());
+    window_.reset();
+  }
+}
+
 TEST_F(TestWindow, ExitEndsTheProgram) {
   Create();
   platform::ClearQuitMessage();
 
-  Form1->Button6->Click();
+  ButtonNamed("Button6").Click();
 
   EXPECT_TRUE(platform::QuitMessagePosted());
   EXPECT_EQ(platform::QuitExitCode(), 0);

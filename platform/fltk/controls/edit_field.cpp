@@ -1,0 +1,90 @@
+#include "platform/fltk/controls/edit_field.h"
+
+#include <FL/Fl.H>
+
+#include <algorithm>
+
+#include "platform/fltk/fonts.h"
+#include "platform/fltk/paste_guard.h"
+#include "platform/fltk/toolkit_entry.h"
+#include "platform/text/single_line.h"
+
+namespace platform::fltk {
+namespace {
+
+// The ways the toolkit's input field asks for a selection: Ctrl+V, Shift+Insert, the middle
+// button, and a drop.
+bool IsPasteRequest(int event) {
+  if (event == FL_DND_RELEASE) return true;
+  if (event == FL_PUSH) return Fl::event_button() == FL_MIDDLE_MOUSE;
+  if (event != FL_KEYBOARD) return false;
+  const int key = Fl::event_key();
+  const int state = Fl::event_state();
+  return ((state & FL_CTRL) && key == 'v') || ((state & FL_SHIFT) && key == FL_Insert);
+}
+
+}  // namespace
+
+Field::~Field() { ForgetPasteTarget(*this); }
+
+int Field::handle(int event) {
+  return CallFromToolkit(
+      [this, event] {
+        if (IsPasteRequest(event)) ExpectPaste(*this, max_bytes_);
+        if (event == FL_KEYBOARD && Fl::event_length() > 0) return HandleTyped();
+        if (event == FL_PASTE) return HandlePaste();
+        return Fl_Input::handle(event);
+      },
+      1);
+}
+
+// Keysyms that stand for surrogates or numbers past Unicode reach us as bytes that are not
+// UTF-8; typed as they come, the field would hold text nothing else can read.
+int Field::HandleTyped() {
+  const std::string_view typed(Fl::event_text(), static_cast<std::size_t>(Fl::event_length()));
+  std::string clean = CleanPastedText(typed, typed.size() * 3);
+  if (clean == typed) return Fl_Input::handle(FL_KEYBOARD);
+  return HandleWithText(FL_KEYBOARD, clean);
+}
+
+// A paste keeps to one line: line breaks and tabs become spaces, other control characters go.
+int Field::HandlePaste() {
+  const std::string_view pasted(Fl::event_text() != nullptr ? Fl::event_text() : "",
+                                static_cast<std::size_t>(std::max(Fl::event_length(), 0)));
+  std::string line = SingleLineText(pasted);
+  if (line == pasted) return Fl_Input::handle(FL_PASTE);
+  return HandleWithText(FL_PASTE, line);
+}
+
+int Field::HandleWithText(int event, std::string& text) {
+  char* const saved_text = Fl::e_text;
+  const int saved_length = Fl::e_length;
+  Fl::e_text = text.data();
+  Fl::e_length = static_cast<int>(text.size());
+  const int handled = Fl_Input::handle(event);
+  Fl::e_text = saved_text;
+  Fl::e_length = saved_length;
+  return handled;
+}
+
+void EditPeer::SetText(std::string_view text) {
+  input_.value(text.data(), static_cast<int>(text.size()));
+}
+
+std::string EditPeer::Text() const { return std::string(input_.value(), input_.size()); }
+
+std::unique_ptr<ControlPeer> MakeEditPeer(TEdit& edit, Display* display) {
+  // A character takes at most four bytes; the field itself enforces the character limit.
+  auto* widget = new Field(edit.Left(), edit.Top(), edit.Width(), edit.Height(),
+                           static_cast<std::size_t>(edit.MaxLength()) * 4);
+  const ToolkitFont font = FontFor(display, edit.Font());
+  widget->textfont(font.face);
+  widget->textsize(font.size);
+  widget->maximum_size(edit.MaxLength());
+  widget->when(FL_WHEN_NEVER);
+  const std::string text = edit.Text();
+  widget->value(text.data(), static_cast<int>(text.size()));
+  return std::make_unique<EditPeer>(*widget, display);
+}
+
+}  // namespace platform::fltk

@@ -1,0 +1,50 @@
+// A form's single-line edit field: the toolkit input, whose pastes go through the paste guard
+// and whose typed text is cleaned to UTF-8, and the peer of a TEdit.
+#pragma once
+
+#include <FL/Fl_Input.H>
+#include <X11/Xlib.h>
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/fltk/controls/widget_peer.h"
+#include "platform/forms/controls.h"
+
+namespace platform::fltk {
+
+class Field final : public Fl_Input {
+ public:
+  // `max_bytes` bounds what one paste may bring in.
+  Field(int x, int y, int w, int h, std::size_t max_bytes)
+      : Fl_Input(x, y, w, h), max_bytes_(max_bytes) {}
+  ~Field() override;
+
+  int handle(int event) override;
+
+ private:
+  int HandleTyped();
+  int HandlePaste();
+  // Hands `event` to the toolkit's field with `text` as the event's text.
+  int HandleWithText(int event, std::string& text);
+
+  std::size_t max_bytes_;
+};
+
+// The field's text is its value, not its label.
+class EditPeer final : public WidgetPeer {
+ public:
+  EditPeer(Fl_Input& input, Display* display) : WidgetPeer(input, display), input_(input) {}
+  void SetText(std::string_view text) override;
+  std::string Text() const override;
+
+ private:
+  Fl_Input& input_;
+};
+
+// Makes `edit`'s field in the toolkit's current group, holding `edit`'s text.
+std::unique_ptr<ControlPeer> MakeEditPeer(TEdit& edit, Display* display);
+
+}  // namespace platform::fltk

@@ -1,0 +1,27 @@
+// A form's static text: a label drawn from the control's own left edge, and the peer of a
+// TStaticText.
+#pragma once
+
+#include <FL/Fl_Widget.H>
+#include <X11/Xlib.h>
+
+#include <memory>
+
+#include "platform/forms/controls.h"
+
+namespace platform::fltk {
+
+// Static text starts at the control's own left edge, as desktop labels do; the toolkit's box
+// labels keep a 3-pixel margin, which pushes text into the next control once the layout is
+// scaled.
+class StaticLabel final : public Fl_Widget {
+ public:
+  // A flat box in the window's colour, so a changed caption leaves nothing of the old one.
+  StaticLabel(int x, int y, int w, int h) : Fl_Widget(x, y, w, h) { box(FL_FLAT_BOX); }
+  void draw() override;
+};
+
+// Makes `label`'s widget in the toolkit's current group, showing its caption in its font.
+std::unique_ptr<ControlPeer> MakeStaticLabelPeer(TStaticText& label, Display* display);
+
+}  // namespace platform::fltk
