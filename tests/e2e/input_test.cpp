@@ -45,28 +45,11 @@ class Keyboard {
   Keyboard(XSession& session, const std::vector<KeySym>& keys) : session_(session) {
     UseUsInternationalLayout(session.Raw());
     Display* display = session.Raw();
-    int first = 0;
-    int last = 0;
-    XDisplayKeycodes(display, &first, &last);
-    int per_code = 0;
-    KeySym* map =
-        XGetKeyboardMapping(display, static_cast<KeyCode>(first), last - first + 1, &per_code);
-    int spare = last;
     for (const KeySym key : keys) {
       const KeyCode code = XKeysymToKeycode(display, key);
       if (code != 0 && XkbKeycodeToKeysym(display, code, 0, 0) == key) continue;
-      if (lent_.contains(key)) continue;
-      for (; spare >= first; --spare) {
-        const KeySym* syms = map + static_cast<std::ptrdiff_t>(spare - first) * per_code;
-        if (std::all_of(syms, syms + per_code, [](KeySym sym) { return sym == NoSymbol; })) break;
-      }
-      if (spare < first) throw std::runtime_error("the keyboard has no spare key code");
-      KeySym lent = key;
-      XChangeKeyboardMapping(display, spare, 1, &lent, 1);
-      lent_[key] = static_cast<KeyCode>(spare--);
+      if (!lent_.contains(key)) lent_[key] = session.LendKeysym(key);
     }
-    XFree(map);
-    XSync(display, False);
   }
 
   // Presses and releases each key in turn, a few milliseconds apart as a typist's keys are.
