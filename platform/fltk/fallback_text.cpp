@@ -114,7 +114,9 @@ struct Run {
 
 class FallbackTextDriver final : public Fl_Xlib_Graphics_Driver {
  public:
-  explicit FallbackTextDriver(Display* display) : display_(display) {}
+  // `replaced` is the toolkit's own driver, which this one stands in for.
+  FallbackTextDriver(Display* display, Fl_Graphics_Driver* replaced)
+      : display_(display), replaced_(replaced) {}
 
   void draw(const char* str, int n, int x, int y) override {
     if (!NeedsFallback(str, n)) {
@@ -253,6 +255,9 @@ class FallbackTextDriver final : public Fl_Xlib_Graphics_Driver {
   }
 
   Display* display_;
+  // Kept, not used: the toolkit made it at start-up and holds its faces; dropped, it would be
+  // memory nothing can reach.
+  Fl_Graphics_Driver* replaced_;
   XftDraw* draw_ = nullptr;
   Drawable drawable_ = 0;
 };
@@ -260,8 +265,8 @@ class FallbackTextDriver final : public Fl_Xlib_Graphics_Driver {
 }  // namespace
 
 void InstallFallbackTextDriver(Display* display) {
-  static FallbackTextDriver driver(display);
   Fl_Display_Device* device = Fl_Display_Device::display_device();
+  static FallbackTextDriver driver(display, device->driver());
   device->driver(&driver);
   device->set_current();
 }
