@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/desktop/managed_program.h"
@@ -298,18 +299,41 @@ class FallbackGlyph : public ProgramFixture {
     });
     return ink;
   }
+
+  // The last column of the selection's highlight in the field (all of its text selected), -1
+  // when none shows within the deadline.
+  int SelectionEnd() {
+    const Rect field = OnScreen(kEditTimeMatrix);
+    const Rect inside{field.x + 3, field.y + 3, field.width - 6, field.height - 6};
+    int end = -1;
+    PollUntil(kDeadline, [&] {
+      const Screenshot shot = session_.Capture(inside);
+      for (int x = inside.x; x < inside.x + inside.width; ++x) {
+        for (int y = inside.y; y < inside.y + inside.height; ++y) {
+          const Rgb pixel = shot.At({x, y});
+          if (pixel.blue > pixel.red + 60 && pixel.blue > pixel.green + 30) end = x - inside.x;
+        }
+      }
+      return end >= 0;
+    });
+    return end;
+  }
 };
 
-TEST_F(FallbackGlyph, CharactersTheFaceLacksDrawAsTheirOwnGlyphsWithTheCaretRightAfter) {
+TEST_F(FallbackGlyph, CharactersTheFaceLacksDrawAsTheirOwnGlyphsWithCaretAndSelectionRightAfter) {
   Launch({.environment = kUtf8CharacterLocale});
   MainWindow();
+  // Reading a field out selects all of its text (Ctrl+A), which then shows highlighted.
   const FieldInk first = PasteAndLook("漢");
   EXPECT_EQ(Read(kEditTimeMatrix), "漢");
+  const int first_selection_end = SelectionEnd();
   session_.PressKey(XK_End);
   const FieldInk second = PasteAndLook("字");
   EXPECT_EQ(Read(kEditTimeMatrix), "字");
+  const int second_selection_end = SelectionEnd();
 
-  for (const FieldInk* ink : {&first, &second}) {
+  for (const auto& [ink, selection_end] :
+       {std::pair(&first, first_selection_end), std::pair(&second, second_selection_end)}) {
     ASSERT_FALSE(ink->glyph.empty());
     ASSERT_GT(ink->caret_left, 0);
     const auto [left, right] = std::minmax_element(ink->glyph.begin(), ink->glyph.end(),
@@ -319,6 +343,9 @@ TEST_F(FallbackGlyph, CharactersTheFaceLacksDrawAsTheirOwnGlyphsWithTheCaretRigh
     // The caret stands right after the glyph: not inside it, not past a gap.
     EXPECT_LT(right->x, ink->caret_left);
     EXPECT_LE(ink->caret_left - right->x, 3);
+    // So does the end of the selection.
+    EXPECT_GE(selection_end, right->x);
+    EXPECT_LE(selection_end - right->x, 3);
   }
   // The face's missing-glyph box is the same for every character it lacks; two glyphs are not.
   EXPECT_NE(first.glyph, second.glyph);
