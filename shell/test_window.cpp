@@ -51,7 +51,6 @@ constexpr platform::FormLayout kLayout{
     .height = 373,
     .font = {"MS Sans Serif", -11, TFontCharset::DEFAULT_CHARSET},
     .pixels_per_inch = 96,
-    .text_height = 13,
     .on_create = "InitImage",
     .controls = kControls,
 };

@@ -3,6 +3,9 @@
 #include <FL/Fl.H>
 #include <FL/x.H>
 
+#include <cassert>
+#include <utility>
+
 #include "platform/fltk/form_window.h"
 #include "platform/fltk/toolkit_entry.h"
 
@@ -29,6 +32,10 @@ int OnWindowDestroyed(void* raw, void*) {
 
 }  // namespace
 
-void WatchForDestroyedWindows() { Fl::add_system_handler(OnWindowDestroyed, nullptr); }
+void WatchForDestroyedWindows() {
+  [[maybe_unused]] static bool watching = false;
+  assert(!std::exchange(watching, true));
+  Fl::add_system_handler(OnWindowDestroyed, nullptr);
+}
 
 }  // namespace platform::fltk

@@ -137,6 +137,14 @@ FltkBackend::~FltkBackend() = default;
 void FltkBackend::Open() {
   const char* name = std::getenv("DISPLAY");
   if (name == nullptr || *name == '\0') {
+    // A Wayland session without XWayland sets only WAYLAND_DISPLAY; its user is told what the
+    // program is missing there.
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (wayland != nullptr && *wayland != '\0') {
+      throw Exception(
+          "a display is needed to show the window, but DISPLAY is not set: on Wayland the "
+          "program needs an X server such as XWayland");
+    }
     throw Exception("a display is needed to show the window, but DISPLAY is not set");
   }
   Display* display = XOpenDisplay(name);

@@ -15,8 +15,8 @@ class FltkBackend final : public Backend {
   FltkBackend();
   ~FltkBackend() override;
 
-  // Opens $DISPLAY; throws platform::Exception naming the problem when it is unset or cannot
-  // be reached.
+  // Opens $DISPLAY; throws platform::Exception naming the problem when it is unset (and that an
+  // X server such as XWayland is needed when only WAYLAND_DISPLAY is set) or cannot be reached.
   void Open() override;
   // Xft.dpi when the user set a sane value, else 96.
   int PixelsPerInch() override;

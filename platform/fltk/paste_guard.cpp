@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <cassert>
 #include <iterator>
 #include <string>
 
@@ -25,17 +26,27 @@ struct PendingPaste {
 
 PendingPaste pending;
 
-// The connection the guard reads selections on, and the atoms it compares with, interned once
-// when it is installed.
+// The connection the guard reads selections on, and the atoms it compares with, interned at the
+// first paste so that a start-up costs no round trip for them.
 struct Connection {
   Display* display = nullptr;
-  Atom incr = None;
+  Atom incr = None;  // None until the first paste
   // The toolkit first asks which targets the owner offers, then for the text itself; only the
   // text can be large.
   Atom text_targets[5] = {};
 };
 
 Connection connection;
+
+void InternAtomsOnce() {
+  if (connection.incr != None) return;
+  connection.incr = XInternAtom(connection.display, "INCR", False);
+  connection.text_targets[0] = XA_STRING;
+  static const char* const kTextTargets[] = {"UTF8_STRING", "TEXT", "text/plain",
+                                             "text/plain;charset=utf-8"};
+  XInternAtoms(connection.display, const_cast<char**>(kTextTargets), std::size(kTextTargets), False,
+               &connection.text_targets[1]);
+}
 
 bool IsTextTarget(Atom target) {
   return std::find(std::begin(connection.text_targets), std::end(connection.text_targets),
@@ -89,6 +100,7 @@ void Deliver() {
 
 int HandleSelectionEvent(const XEvent& event) {
   if (pending.field == nullptr) return 0;
+  InternAtomsOnce();
 
   if (event.type == SelectionNotify) {
     // A refused conversion goes to the toolkit, which may ask again for another type.
@@ -146,13 +158,8 @@ int OnSystemEvent(void* raw, void*) {
 }  // namespace
 
 void InstallPasteGuard(Display* display) {
+  assert(connection.display == nullptr);
   connection.display = display;
-  connection.incr = XInternAtom(display, "INCR", False);
-  connection.text_targets[0] = XA_STRING;
-  static const char* const kTextTargets[] = {"UTF8_STRING", "TEXT", "text/plain",
-                                             "text/plain;charset=utf-8"};
-  XInternAtoms(display, const_cast<char**>(kTextTargets), std::size(kTextTargets), False,
-               &connection.text_targets[1]);
   Fl::add_system_handler(OnSystemEvent, nullptr);
 }
 

@@ -2,6 +2,8 @@
 
 #include <FL/Fl.H>
 
+#include <cassert>
+
 #include "platform/forms/application.h"
 
 namespace platform::fltk {
@@ -23,6 +25,7 @@ void StopWaiting() {}
 }  // namespace
 
 void KeepToolkitFailure() noexcept {
+  assert(std::current_exception() != nullptr);
   // Sorted by a nested try rather than by rethrowing later, which would need memory.
   std::exception_ptr* slot = &kept.other;
   try {

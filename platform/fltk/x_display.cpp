@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <unistd.h>
 
+#include <cassert>
 #include <cstdio>
 #include <cstring>
 
@@ -91,6 +92,7 @@ void InstallXErrorHandlers() {
 }
 
 void OpenToolkitDisplay(Display* display) {
+  assert(fl_display == nullptr);
   PreinternToolkitAtoms(display);
   fl_open_display(display);
   // The toolkit installs its handlers while opening; ours go over them.

@@ -38,14 +38,11 @@ void TImage::PictureChanged(TPicture& picture) noexcept {
   Peer()->Invalidate();
 }
 
-void TButton::Click() noexcept {
+void TButton::Click() {
   if (!OnClick) return;
+  // Without an application nobody can show an error, so the caller gets it.
   if (Application == nullptr) {
-    // Without an application there is nobody to show an error; keep the no-throw promise.
-    try {
-      OnClick(this);
-    } catch (...) {
-    }
+    OnClick(this);
     return;
   }
   Application->Guard([this] { OnClick(this); });

@@ -113,8 +113,9 @@ class TButton final : public TControl {
   void SetCaption(std::string caption) { caption_ = std::move(caption); }
 
   TNotifyEvent OnClick;
-  // Runs OnClick under the application's exception handler: nothing escapes.
-  void Click() noexcept;
+  // Runs OnClick under the application's exception handler, which shows what it throws and
+  // lets nothing escape. Without an application what OnClick throws reaches the caller.
+  void Click();
 
  private:
   std::string caption_;

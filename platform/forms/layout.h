@@ -42,7 +42,6 @@ struct FormLayout {
   int height;
   FontLayout font;
   int pixels_per_inch;
-  int text_height;
   std::string_view on_create;
   std::span<const ControlLayout> controls;
 };

@@ -56,8 +56,6 @@ BOOL DeleteDC(HDC dc) {
   return 0;
 }
 
-Dib8* GetDCSurface(HDC dc) { return SurfaceOf(dc); }
-
 UINT SetDIBColorTable(HDC dc, UINT start, UINT count, const RGBQUAD* colors) {
   if (color_table_write_fault) {
     SetLastError(*color_table_write_fault);

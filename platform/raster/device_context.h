@@ -26,9 +26,6 @@ struct PALETTEENTRY {
 HDC CreateMemoryDC(Dib8* surface);
 BOOL DeleteDC(HDC dc);
 
-// The bitmap a device context draws on, or nullptr (last error set) for a bad handle.
-Dib8* GetDCSurface(HDC dc);
-
 // Writes `count` entries from `colors` into the table of the bitmap on `dc`, from entry
 // `start` on, clamped to the table's 256 entries. Returns the number written; 0 on failure
 // with the last error set (bad handle; null `colors` or `start` past the table:

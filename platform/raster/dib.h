@@ -8,6 +8,7 @@
 // pixels: changes to those are reported by the graphics layer above (TPicture::Changed).
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -56,7 +57,10 @@ class Dib8 {
            static_cast<unsigned>(y) < static_cast<unsigned>(height_);
   }
   // Stores `index` at (x, y), which must be inside (Contains).
-  void StoreIndex(int x, int y, PixelIndex index) noexcept { bits_[y * stride_ + x] = index; }
+  void StoreIndex(int x, int y, PixelIndex index) noexcept {
+    assert(Contains(x, y));
+    bits_[y * stride_ + x] = index;
+  }
 
   const ColorTable& Table() const noexcept { return table_; }
   // Unique across all bitmaps of the process: equal generations mean the same table state of

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cstring>
 #include <iterator>
 
@@ -161,6 +162,29 @@ void PixelLookup::Assign(const std::array<std::uint32_t, 256>& values) noexcept 
   byte3_constant_ = std::all_of(top, top + 256, [top](std::uint8_t b) { return b == top[0]; });
 }
 
+namespace {
+
+// The bytes from the first to the last that `height` rows of `row_bytes`, `stride` bytes apart,
+// take; empty when there are none.
+struct ByteRange {
+  const std::uint8_t* first = nullptr;
+  const std::uint8_t* end = nullptr;
+};
+
+[[maybe_unused]] ByteRange BytesOfRows(const void* rows, std::ptrdiff_t stride,
+                                       std::ptrdiff_t row_bytes, int height) {
+  if (row_bytes <= 0 || height <= 0) return {};
+  const auto* top = static_cast<const std::uint8_t*>(rows);
+  const std::uint8_t* bottom = top + (height - 1) * stride;
+  return {std::min(top, bottom), std::max(top, bottom) + row_bytes};
+}
+
+[[maybe_unused]] bool Apart(ByteRange a, ByteRange b) {
+  return a.first == a.end || b.first == b.end || a.end <= b.first || b.end <= a.first;
+}
+
+}  // namespace
+
 bool KernelRunsHere(ExpandKernel kernel) noexcept {
   switch (kernel) {
     case ExpandKernel::kPortable:
@@ -193,6 +217,9 @@ void ExpandRows(const PixelLookup& lookup, const std::uint8_t* indices, std::ptr
 void ExpandRowsWith(ExpandKernel kernel, const PixelLookup& lookup, const std::uint8_t* indices,
                     std::ptrdiff_t index_stride, std::uint32_t* pixels, std::ptrdiff_t pixel_stride,
                     int width, int height) noexcept {
+  assert(KernelRunsHere(kernel));
+  assert(Apart(BytesOfRows(indices, index_stride, width, height),
+               BytesOfRows(pixels, pixel_stride, width * 4, height)));
 #if RGB_EXPAND_HAS_AVX512
   if (kernel == ExpandKernel::kAvx512Vbmi) {
     ExpandKernels::Vbmi(lookup, indices, index_stride, pixels, pixel_stride, width, height);

@@ -1,10 +1,12 @@
 #include "platform/system/clock.h"
 
+#include <cassert>
 #include <ctime>
 
 namespace platform {
 
 void GetLocalTime(SYSTEMTIME* system_time) noexcept {
+  assert(system_time != nullptr);
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   // localtime_r applies the zone (and its daylight-saving rule) without touching the shared

@@ -9,7 +9,6 @@ namespace platform {
 
 inline constexpr DWORD FORMAT_MESSAGE_IGNORE_INSERTS = 0x00000200;
 inline constexpr DWORD FORMAT_MESSAGE_FROM_SYSTEM = 0x00001000;
-inline constexpr DWORD FORMAT_MESSAGE_MAX_WIDTH_MASK = 0x000000FF;
 
 // Writes the system text for `message_id` into `buffer` (NUL-terminated) and returns its length
 // without the NUL. Texts end in ".\r\n" as the system's own do. Returns 0 and sets the last

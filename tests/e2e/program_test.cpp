@@ -74,6 +74,61 @@ TEST_P(ProgramAtDensity, OpensTitledWithWhiteImageOnGreyFormAndZeroFields) {
 INSTANTIATE_TEST_SUITE_P(Densities, ProgramAtDensity, ::testing::ValuesIn(kDensityCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The notice's sign is wider than the six pixels between it and the line beside it, whose
+// caption opens with a blank to make room. The line must leave the sign whole: the ring of the
+// © is as wide as it is tall, so its right side lies one height from its left edge, inside the
+// line's area, and must show there.
+class NoticeAtDensity : public ProgramOnScreen, public ::testing::WithParamInterface<int> {};
+
+// Clearly darker than the form's grey: the text's own pixels, not the edges smoothed into the
+// background.
+bool IsInk(Rgb colour) { return std::max({colour.red, colour.green, colour.blue}) <= 200; }
+
+TEST_P(NoticeAtDensity, ShowsTheRightHalfOfTheCopyrightSign) {
+  const int dpi = GetParam();
+  Launch({.xft_dpi = std::to_string(dpi)});
+  MainWindow(dpi);
+  const Rect sign = OnScreen(kNoticeSign);
+  const int line_left = OnScreen(kNoticeText).x;
+  const Rect area{sign.x, sign.y, 2 * (line_left - sign.x), sign.height};
+  const Screenshot shot = session_.Capture(area);
+  const auto ink_at = [&](int x, int y) { return IsInk(shot.At({x, y})); };
+
+  // The left edge and the height of the ring, from the part of the sign no neighbour covers.
+  int left = -1;
+  for (int x = sign.x; x < line_left && left < 0; ++x) {
+    for (int y = area.y; y < area.y + area.height; ++y) {
+      if (ink_at(x, y)) left = x;
+    }
+  }
+  ASSERT_GE(left, 0) << "no sign in " << sign;
+  int top = area.y + area.height;
+  int bottom = -1;
+  for (int y = area.y; y < area.y + area.height; ++y) {
+    for (int x = left; x < line_left; ++x) {
+      if (!ink_at(x, y)) continue;
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  const int height = bottom - top + 1;
+  const int right = left + height - 1;
+  ASSERT_GE(right - 1, line_left) << "the ring's right side lies inside the line's area";
+  ASSERT_LT(right, area.x + area.width);
+
+  // The ring's right side, around its middle row.
+  int inked_rows = 0;
+  for (int y = top + height / 3; y <= bottom - height / 3; ++y) {
+    if (ink_at(right - 1, y) || ink_at(right, y)) ++inked_rows;
+  }
+  EXPECT_EQ(inked_rows, bottom - height / 3 - (top + height / 3) + 1)
+      << "the sign's right side at x " << right - 1 << "-" << right << ", rows " << top << "-"
+      << bottom << ", is missing in part";
+}
+
+INSTANTIATE_TEST_SUITE_P(Densities, NoticeAtDensity, ::testing::Values(96, 144, 192),
+                         [](const auto& info) { return "Dpi" + std::to_string(info.param); });
+
 TEST_F(ProgramOnScreen, TabVisitsTheControlsInOrder) {
   Launch();
   const Window window = MainWindow();

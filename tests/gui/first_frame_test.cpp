@@ -48,7 +48,6 @@ constexpr platform::FormLayout kLayout{.name = "Probe",
                                        .height = 170,
                                        .font = {"MS Sans Serif", -11},
                                        .pixels_per_inch = 96,
-                                       .text_height = 13,
                                        .on_create = "Prepare",
                                        .controls = kControls};
 

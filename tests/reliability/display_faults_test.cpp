@@ -52,11 +52,20 @@ struct StartUpCase {
   std::function<std::optional<std::string>()> display;
   bool without_fonts;
   const char* named;  // what the line must mention
+  // WAYLAND_DISPLAY; std::nullopt unsets it.
+  std::optional<std::string> wayland_display{};
+  const char* unnamed = nullptr;  // what the line must not mention
 };
 
 const StartUpCase kStartUpCases[] = {
-    {"DisplayUnset", [] { return std::nullopt; }, false, "display"},
-    {"DisplayEmpty", [] { return std::string(); }, false, "display"},
+    {"DisplayUnset", [] { return std::nullopt; }, false, "display", std::nullopt, "wayland"},
+    {"DisplayEmpty", [] { return std::string(); }, false, "display", std::nullopt, "wayland"},
+    // A Wayland session without XWayland: the user learns what is missing.
+    {"WaylandWithoutDisplay", [] { return std::nullopt; }, false, "xwayland", "wayland-0"},
+    {"WaylandWithEmptyDisplay", [] { return std::string(); }, false, "xwayland", "wayland-0"},
+    // Wayland with an X server the program cannot reach: the X server is what it names.
+    {"WaylandWithUnreachableDisplay", [] { return UnusedDisplay(); }, false, "cannot be reached",
+     "wayland-0", "wayland"},
     {"DisplayUnreachable", [] { return UnusedDisplay(); }, false, "cannot be reached"},
     {"DisplayMalformedWord", [] { return std::string("not-a-display"); }, false, "not-a-display"},
     {"DisplayMalformedNumber", [] { return std::string(":x.y"); }, false, "cannot be reached"},
@@ -75,7 +84,8 @@ TEST_P(StartUpFailure, SaysWhatIsWrongInOneLineAndExitsWithOne) {
   std::optional<PrivateXServer> server;
   std::optional<std::string> display = c.display();
   if (display == "<server>") display = server.emplace().DisplayName();
-  std::map<std::string, std::optional<std::string>> environment{{"DISPLAY", display}};
+  std::map<std::string, std::optional<std::string>> environment{
+      {"DISPLAY", display}, {"WAYLAND_DISPLAY", c.wayland_display}};
   if (c.without_fonts) environment["FONTCONFIG_FILE"] = EmptyFontConfiguration();
 
   ChildProcess program({.program = kProgram, .environment = environment});
@@ -84,6 +94,9 @@ TEST_P(StartUpFailure, SaysWhatIsWrongInOneLineAndExitsWithOne) {
   ASSERT_TRUE(status) << "still running after " << kExitDeadline.count() << " ms";
   EXPECT_EQ(*status, (ExitStatus{.code = 1}));
   EXPECT_TRUE(IsOneLineNaming(program.StandardError(), c.named));
+  if (c.unnamed != nullptr) {
+    EXPECT_FALSE(IsOneLineNaming(program.StandardError(), c.unnamed));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, StartUpFailure, ::testing::ValuesIn(kStartUpCases),

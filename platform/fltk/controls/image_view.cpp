@@ -20,6 +20,8 @@ ImageView::ImageView(TImage& image, ImagePainter& painter)
 void ImageView::draw() {
   CallFromToolkit([this] {
     try {
+      // The toolkit paints on its own (an expose, an idle redraw): the next change must ask again.
+      image_.Painted();
       PaintNow();
     } catch (const std::bad_alloc&) {
       // A window that cannot show its image has nothing to offer.
@@ -30,7 +32,6 @@ void ImageView::draw() {
 }
 
 void ImageView::PaintNow() {
-  image_.Painted();
   const TBitmap* bitmap = image_.Picture()->Graphic();
   const int covered_width = bitmap ? std::min(w(), bitmap->Width()) : 0;
   const int covered_height = bitmap ? std::min(h(), bitmap->Height()) : 0;

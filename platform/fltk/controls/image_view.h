@@ -19,7 +19,8 @@ class ImageView final : public Fl_Widget {
   ImageView(TImage& image, ImagePainter& painter);
 
   void draw() override;
-  // Paints into the current window; the caller has made it current.
+  // Paints into the current window; the caller has made it current and tells the image that
+  // it is painted.
   void PaintNow();
 
  private:

@@ -13,11 +13,13 @@ namespace platform::fltk {
 
 // Static text starts at the control's own left edge, as desktop labels do; the toolkit's box
 // labels keep a 3-pixel margin, which pushes text into the next control once the layout is
-// scaled.
+// scaled. The label paints its background in its colour from where its text starts: blanks
+// that open a caption move the text, not the background, so a neighbour's text may reach under
+// them (the notice's sign reaches under the blank that opens the line beside it). Its peer
+// repaints it with its window's area, so what shows there is drawn whole.
 class StaticLabel final : public Fl_Widget {
  public:
-  // A flat box in the window's colour, so a changed caption leaves nothing of the old one.
-  StaticLabel(int x, int y, int w, int h) : Fl_Widget(x, y, w, h) { box(FL_FLAT_BOX); }
+  StaticLabel(int x, int y, int w, int h) : Fl_Widget(x, y, w, h) { box(FL_NO_BOX); }
   void draw() override;
 };
 

@@ -162,7 +162,7 @@ TEST(TCanvas, HandleIsReplacedWhenThePixelsAre) {
 
   const HDC after = bitmap.Canvas()->Handle();
   EXPECT_NE(after, before);
-  EXPECT_EQ(GetDCSurface(after), &bitmap.Surface());
+  EXPECT_NE(GetPixel(after, 3, 4), CLR_INVALID) << "the new handle draws on the 4 x 5 pixels";
   EXPECT_EQ(SetDIBColorTable(after, 0, 256, grey.data()), 256u);
   EXPECT_EQ(bitmap.Surface().Table(), grey);
 }

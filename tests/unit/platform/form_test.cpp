@@ -10,6 +10,7 @@
 #include "platform/forms/application.h"
 #include "platform/forms/null_backend.h"
 #include "platform/system/exception.h"
+#include "tests/unit/support/owner_form.h"
 
 namespace platform {
 namespace {
@@ -31,7 +32,6 @@ constexpr FormLayout ProbeLayout(std::span<const ControlLayout> controls,
                     .height = 150,
                     .font = {"MS Sans Serif", -11},
                     .pixels_per_inch = 96,
-                    .text_height = 13,
                     .on_create = on_create,
                     .controls = controls};
 }
@@ -198,6 +198,22 @@ TEST(TButton, AnExceptionFromTheHandlerIsShownOnceAndGoesNoFurther) {
     EXPECT_EQ(form->runs, 2);
     EXPECT_EQ(backend.Messages().size(), 2u);
   }
+}
+
+// Nobody shows an error without an application: the handler's exception goes to the caller
+// rather than vanishing.
+TEST(TButton, WithoutAnApplicationTheHandlersExceptionReachesTheCaller) {
+  ASSERT_EQ(Application, nullptr);
+  TForm owner(test_support::kOwnerLayout);
+  TButton button(owner, "Loose");
+  int runs = 0;
+  button.OnClick = [&runs](TObject*) {
+    ++runs;
+    throw EInvalidOperation("Out of paper");
+  };
+
+  EXPECT_THROW(button.Click(), EInvalidOperation);
+  EXPECT_EQ(runs, 1);
 }
 
 TEST(TImage, InvalidatesItsPeerOncePerPaintedState) {

@@ -13,7 +13,6 @@ inline constexpr platform::FormLayout kOwnerLayout{.name = "Owner",
                                                    .height = 100,
                                                    .font = {"MS Sans Serif", -11},
                                                    .pixels_per_inch = 96,
-                                                   .text_height = 13,
                                                    .on_create = "",
                                                    .controls = {}};
 
