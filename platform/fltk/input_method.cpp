@@ -22,6 +22,9 @@ namespace {
 // read of the root window's XIM_SERVERS instead of parsing the compose table.
 constexpr char kNoServerYet[] = "@im=rgb-test-not-yet";
 
+// The toolkit's connection, for the check callback.
+Display* toolkit_display = nullptr;
+
 // A shown window keeps the damage its creation gave it until its first Expose has come and
 // the toolkit has drawn it.
 bool HasShownFirstFrame(Fl_Window& window) { return window.shown() && window.damage() == 0; }
@@ -33,8 +36,6 @@ bool HasShownFirstFrame(Fl_Window& window) { return window.shown() && window.dam
 // its pre-edit font set included. That path is taken here on purpose: the placeholder context
 // only makes it look; the toolkit overwrites it without using it, and XOpenIM still fails with
 // the placeholder modifiers.
-Display* toolkit_display = nullptr;
-
 void OpenToolkitInputMethod(Display* display) {
   static char placeholder;
   XEvent event{};
