@@ -54,17 +54,18 @@ class TControl : public TObject {
 
  protected:
   TControl(TForm& owner, ControlClass control_class, std::string name)
-      : owner_(owner), class_(control_class), name_(std::move(name)) {}
+      : owner_(owner), name_(std::move(name)), class_(control_class) {}
 
  private:
   TForm& owner_;
-  ControlClass class_;
   std::string name_;
   int left_ = 0;
   int top_ = 0;
   int width_ = 0;
   int height_ = 0;
   int tab_order_ = -1;
+  // Beside tab_order_, where it takes no room of its own.
+  ControlClass class_;
   TFont font_;
   std::unique_ptr<ControlPeer> peer_;
 };
