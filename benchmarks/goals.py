@@ -49,6 +49,7 @@ PLOT_ROWS = [
 CLICK_IDLE_MS = 250
 
 STARTUP = "screen/startup"
+STARTUP_UTF8 = "screen/startup_utf8"  # the same launches with the children in C.UTF-8
 STARTUP_PROGRAMS = {
     "ours": "the program",
     "bare_fltk": "bare FLTK window, display opened as the program does",
@@ -128,11 +129,11 @@ def summarise(results):
     return summary
 
 
-def startup_summary(m):
+def startup_summary(m, name=STARTUP):
     """Per program: Summary of the complete first frame (ms) and of peak memory (MiB)."""
-    if STARTUP not in m:
+    if name not in m:
         return None
-    entries = m[STARTUP]["entries"]
+    entries = m[name]["entries"]
     out = {}
     for program in STARTUP_PROGRAMS:
         counters = [e for e in entries if f"{program}.frame_median_ms" in e]
@@ -285,6 +286,13 @@ def goal_rows(m, startup):
         g.rows.append(("start-up", "launches whose first visible frame lacked part of the "
                        f"window (of {launches})", "0", ours["incomplete"], ours["incomplete"],
                        ours["incomplete"] == 0))
+    utf8 = startup_summary(m, STARTUP_UTF8) or {}
+    if "ours" in utf8 and "bare_fltk_toolkit_open" in utf8:
+        for what, key in (("complete first frame", "frame"), ("peak memory", "rss")):
+            text, test = at_most(1.0)
+            g.ratio("start-up", f"in C.UTF-8, {what} ÷ bare FLTK window shown the toolkit's way "
+                    "(input method opened first)", text, test, utf8["ours"][key],
+                    utf8["bare_fltk_toolkit_open"][key])
     return g.rows, g.missing
 
 

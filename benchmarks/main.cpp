@@ -61,6 +61,8 @@ int main(int argc, char** argv) {
     rgb_benchmarks::RegisterRunBenchmarks();
     rgb_benchmarks::RegisterScreenBenchmarks();
     rgb_benchmarks::RegisterStartupBenchmarks();
+    rgb_benchmarks::RegisterStartupInputBenchmarks();
+    rgb_benchmarks::RegisterTextDrawingBenchmarks();
   } else {
     rgb_benchmarks::RegisterRemoteBenchmarks();
   }

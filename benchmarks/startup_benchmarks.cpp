@@ -257,6 +257,8 @@ void StartUp(benchmark::State& state) {
 
 }  // namespace
 
+void MeasureStartUp(benchmark::State& state) { StartUp(state); }
+
 void RegisterStartupBenchmarks() {
   // The launches are the repetitions: one run of kRounds rounds, whatever the command line says.
   RegisterScreen("screen/startup", StartUp)

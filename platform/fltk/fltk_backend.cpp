@@ -18,8 +18,10 @@
 
 #include "platform/fltk/accessibility/accessibility_loader.h"
 #include "platform/fltk/destroy_watch.h"
+#include "platform/fltk/fallback_text.h"
 #include "platform/fltk/form_window.h"
 #include "platform/fltk/image_painter.h"
+#include "platform/fltk/input_method.h"
 #include "platform/fltk/message_box.h"
 #include "platform/fltk/paste_guard.h"
 #include "platform/fltk/shortage.h"
@@ -179,8 +181,11 @@ void FltkBackend::Open() {
   Fl::warning = SilentWarning;
   Fl::error = ToolkitError;
   Fl::fatal = ToolkitFatal;
+  fltk::UseUserCharacterLocale();
   fltk::OpenToolkitDisplay(display);
   state_->display = display;
+  fltk::OpenInputMethodAfterFirstFrame(display);
+  fltk::InstallFallbackTextDriver(display);
   fltk::InstallPasteGuard(display);
   fltk::WatchForDestroyedWindows();
   fltk::SetToolkitOptions();

@@ -6,7 +6,6 @@
 #include <wctype.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <string_view>
 #include <vector>
@@ -116,7 +115,11 @@ bool IsSeparatorCharacter(std::string_view text) {
   if (!character.well_formed || character.size != text.size()) return false;
   static const locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
   if (unicode == locale_t{}) {
-    return character.code_point < 0x80 && std::ispunct(static_cast<int>(character.code_point));
+    // The C locale's punctuation, spelled out: the process's own character locale is the
+    // user's, whose classes are not this code's to depend on.
+    const char32_t c = character.code_point;
+    return (c >= 0x21 && c <= 0x2F) || (c >= 0x3A && c <= 0x40) || (c >= 0x5B && c <= 0x60) ||
+           (c >= 0x7B && c <= 0x7E);
   }
   return iswpunct_l(static_cast<wint_t>(character.code_point), unicode) != 0;
 }

@@ -1,6 +1,7 @@
-// Oversized and ill-formed text reaching the edit fields: pastes of megabytes, whole or in
-// pieces, from the clipboard or the primary selection, and characters that UTF-8 cannot hold
-// typed on the keyboard. The toolkit alone would crash on the large pastes.
+// Oversized, ill-formed and multi-line text reaching the edit fields: pastes of megabytes, whole
+// or in pieces, from the clipboard or the primary selection, control characters in a paste, and
+// characters that UTF-8 cannot hold typed on the keyboard. The toolkit alone would crash on the
+// large pastes.
 #include <X11/keysym.h>
 #include <unistd.h>
 
@@ -56,6 +57,10 @@ bool KeepsTheAsciiAroundReplacedBytes(const std::string& field, const std::strin
   return IsWellFormedUtf8(field) && ascii == "a|b|c|d|e|f";
 }
 
+bool HoldsOneLineWithoutControlCharacters(const std::string& field, const std::string&) {
+  return field == "a b c def gh";
+}
+
 const PasteCase kPasteCases[] = {
     {"OneMegabyteAtOnce", Source::kClipboardAtOnce, [] { return MixedText(1 << 20); }},
     {"TenMegabytesAtOnce", Source::kClipboardAtOnce, [] { return MixedText(10 << 20); }},
@@ -66,6 +71,15 @@ const PasteCase kPasteCases[] = {
      // that never occurs, and a sequence beyond U+10FFFF.
      [] { return std::string("a\x80|b\xC0\xAF|c\xED\xA0\x80|d\xE2\x82|e\xFF|f\xF4\x90\x80\x80"); },
      KeepsTheAsciiAroundReplacedBytes},
+    // Line breaks (LF, CR LF, NEL) and a tab become spaces; other C0 and C1 controls and DEL go.
+    {"ControlCharacters", Source::kClipboardAtOnce,
+     [] {
+       return std::string(
+           "a\nb\r\nc\td\x01"
+           "e\x7F"
+           "f\xC2\x85g\xC2\x9Bh");
+     },
+     HoldsOneLineWithoutControlCharacters},
 };
 
 void PrintTo(const PasteCase& c, std::ostream* out) { *out << c.name; }

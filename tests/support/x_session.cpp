@@ -388,7 +388,7 @@ void XSession::TypeText(std::string_view text) {
   }
 }
 
-void XSession::TypeKeysym(KeySym key) {
+KeyCode XSession::LendKeysym(KeySym key) {
   int first = 0;
   int last = 0;
   XDisplayKeycodes(display_, &first, &last);
@@ -407,6 +407,11 @@ void XSession::TypeKeysym(KeySym key) {
   KeySym lent = key;
   XChangeKeyboardMapping(display_, spare, 1, &lent, 1);
   XSync(display_, False);
+  return spare;
+}
+
+void XSession::TypeKeysym(KeySym key) {
+  const KeyCode spare = LendKeysym(key);
   PressKeyCode(spare, {});
   KeySym none = NoSymbol;
   XChangeKeyboardMapping(display_, spare, 1, &none, 1);

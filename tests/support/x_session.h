@@ -101,6 +101,9 @@ class XSession {
   // Types `key` even when no key of the keyboard carries it (any keysym, also ones that stand
   // for no character), by lending it a spare key code for one press.
   void TypeKeysym(KeySym key);
+  // Puts `key` on a spare key code and leaves it there; returns the code. Throws
+  // std::runtime_error when the keyboard has no spare code left.
+  KeyCode LendKeysym(KeySym key);
 
   // The window manager.
   void Focus(Window window);

@@ -2,10 +2,13 @@
 
 #include <FL/Fl.H>
 
+#include <algorithm>
+
 #include "platform/fltk/fonts.h"
 #include "platform/fltk/paste_guard.h"
 #include "platform/fltk/toolkit_entry.h"
 #include "platform/forms/accessible_names.h"
+#include "platform/text/single_line.h"
 
 namespace platform::fltk {
 namespace {
@@ -30,6 +33,7 @@ int Field::handle(int event) {
       [this, event] {
         if (IsPasteRequest(event)) ExpectPaste(*this, max_bytes_);
         if (event == FL_KEYBOARD && Fl::event_length() > 0) return HandleTyped();
+        if (event == FL_PASTE) return HandlePaste();
         return Fl_Input::handle(event);
       },
       1);
@@ -41,11 +45,24 @@ int Field::HandleTyped() {
   const std::string_view typed(Fl::event_text(), static_cast<std::size_t>(Fl::event_length()));
   std::string clean = CleanPastedText(typed, typed.size() * 3);
   if (clean == typed) return Fl_Input::handle(FL_KEYBOARD);
+  return HandleWithText(FL_KEYBOARD, clean);
+}
+
+// A paste keeps to one line: line breaks and tabs become spaces, other control characters go.
+int Field::HandlePaste() {
+  const std::string_view pasted(Fl::event_text() != nullptr ? Fl::event_text() : "",
+                                static_cast<std::size_t>(std::max(Fl::event_length(), 0)));
+  std::string line = SingleLineText(pasted);
+  if (line == pasted) return Fl_Input::handle(FL_PASTE);
+  return HandleWithText(FL_PASTE, line);
+}
+
+int Field::HandleWithText(int event, std::string& text) {
   char* const saved_text = Fl::e_text;
   const int saved_length = Fl::e_length;
-  Fl::e_text = clean.data();
-  Fl::e_length = static_cast<int>(clean.size());
-  const int handled = Fl_Input::handle(FL_KEYBOARD);
+  Fl::e_text = text.data();
+  Fl::e_length = static_cast<int>(text.size());
+  const int handled = Fl_Input::handle(event);
   Fl::e_text = saved_text;
   Fl::e_length = saved_length;
   return handled;

@@ -26,6 +26,9 @@ class Field final : public Fl_Input {
 
  private:
   int HandleTyped();
+  int HandlePaste();
+  // Hands `event` to the toolkit's field with `text` as the event's text.
+  int HandleWithText(int event, std::string& text);
 
   std::size_t max_bytes_;
 };

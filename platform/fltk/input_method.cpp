@@ -1,0 +1,91 @@
+#include "platform/fltk/input_method.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Window.H>
+#include <FL/x.H>
+#include <X11/Xlib.h>
+
+#include <clocale>
+
+#include "platform/fltk/toolkit_entry.h"
+
+// The toolkit's input context, its X focus window and the call that binds the context to a
+// window: exported by FLTK 1.3 but declared in none of its public headers.
+extern XIC fl_xim_ic;
+extern Fl_Window* fl_xfocus;
+void fl_xim_activate(Window window);
+
+namespace platform::fltk {
+namespace {
+
+// Modifiers naming an input-method server nobody runs: with them, XOpenIM fails after one
+// read of the root window's XIM_SERVERS instead of parsing the compose table.
+constexpr char kNoServerYet[] = "@im=rgb-test-not-yet";
+
+// The toolkit's connection, for the check callback.
+Display* toolkit_display = nullptr;
+
+// A shown window keeps the damage its creation gave it until its first Expose has come and
+// the toolkit has drawn it.
+bool HasShownFirstFrame(Fl_Window& window) { return window.shown() && window.damage() == 0; }
+
+// FLTK 1.3 keeps its input method in a variable of its own file and opens it only inside
+// fl_open_display, or when it finds that an input-method server has gone away: an X window it
+// does not know was destroyed while it has an input context, and XOpenIM fails. It then sets
+// the user's modifiers (XSetLocaleModifiers("")) and opens the input method as at start-up,
+// its pre-edit font set included. That path is taken here on purpose: the placeholder context
+// only makes it look; the toolkit overwrites it without using it, and XOpenIM still fails with
+// the placeholder modifiers.
+void OpenToolkitInputMethod(Display* display) {
+  static char placeholder;
+  XEvent event{};
+  event.xdestroywindow.type = DestroyNotify;
+  event.xdestroywindow.display = display;
+  event.xdestroywindow.event = DefaultRootWindow(display);
+  event.xdestroywindow.window = event.xdestroywindow.event;
+  const XEvent* const current_event = fl_xevent;
+  fl_xim_ic = reinterpret_cast<XIC>(&placeholder);
+  fl_handle(event);
+  fl_xevent = current_event;
+  if (fl_xim_ic == reinterpret_cast<XIC>(&placeholder)) fl_xim_ic = nullptr;
+  if (fl_xim_ic == nullptr) return;
+  // A window that already has the keyboard gets no FocusIn to bind the new context to it.
+  // Without a window manager the focus follows the pointer (PointerRoot), and the toolkit
+  // never hears of it.
+  Window focus = None;
+  int revert_to = 0;
+  XGetInputFocus(display, &focus, &revert_to);
+  Fl_Window* focused = fl_xfocus;
+  if (focused == nullptr && focus == PointerRoot) focused = Fl::first_window();
+  if (focused == nullptr || !focused->shown()) return;
+  fl_xim_activate(fl_xid(focused));
+  if (fl_xim_ic != nullptr) XSetICFocus(fl_xim_ic);
+}
+
+void OnCheck(void*) {
+  CallFromToolkit([] {
+    for (Fl_Window* window = Fl::first_window(); window != nullptr;
+         window = Fl::next_window(window)) {
+      if (!HasShownFirstFrame(*window)) continue;
+      Fl::remove_check(OnCheck);
+      OpenToolkitInputMethod(toolkit_display);
+      return;
+    }
+  });
+}
+
+}  // namespace
+
+void UseUserCharacterLocale() {
+  if (std::setlocale(LC_CTYPE, "") == nullptr || !XSupportsLocale()) {
+    std::setlocale(LC_CTYPE, "C");
+  }
+  XSetLocaleModifiers(kNoServerYet);
+}
+
+void OpenInputMethodAfterFirstFrame(Display* display) {
+  toolkit_display = display;
+  Fl::add_check(OnCheck);
+}
+
+}  // namespace platform::fltk

@@ -1,0 +1,25 @@
+// The display's character locale and the input method.
+//
+// Text typed into the fields goes through the user's input method: the locale's compose and
+// dead-key table, or an XIM server the user's XMODIFIERS names. Opening one in a UTF-8 locale
+// costs more than the rest of the start-up together (the compose table is parsed, and the
+// toolkit loads a font set for its pre-edit area), and nobody types before the window shows, so
+// the toolkit's own opening is put off until the first frame is on screen.
+#pragma once
+
+#include <X11/Xlib.h>
+
+namespace platform::fltk {
+
+// Sets the character classification (LC_CTYPE only) to the user's locale, or leaves it at "C"
+// when that locale is unset, unknown, not installed or not supported by Xlib; number and time
+// formatting stay "C". Makes the toolkit's input-method opening inside fl_open_display fail at
+// once. Call before fl_open_display.
+void UseUserCharacterLocale();
+
+// Once a window of the toolkit has shown its first frame, has the toolkit open the input
+// method on `display` (the toolkit's connection) with the user's modifiers (XMODIFIERS), as its
+// own display opening would have. Call after the toolkit has opened `display`.
+void OpenInputMethodAfterFirstFrame(Display* display);
+
+}  // namespace platform::fltk
