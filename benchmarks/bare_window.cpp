@@ -1,9 +1,10 @@
 // A baseline of the start-up measurement: a bare FLTK window with the test window's controls
 // at the same places, in the same faces, sizes and scheme (three buttons, four fields, six
 // labels and a 569 × 329 white image), and nothing else: no class library, no layout, no colour
-// table. It opens the display the way the program does (XOpenDisplay, then the toolkit on that
-// connection: no setlocale, no locale modifiers, no input method from the locale); built with
-// RGB_TOOLKIT_OPEN it lets show() open the display the toolkit's ordinary way instead.
+// table. It does the display and locale work the program does: the user's character locale
+// (LC_CTYPE only), XOpenDisplay, then the toolkit on that connection, which opens the input method
+// of that locale (the program opens it just after its first frame). Built with RGB_TOOLKIT_OPEN
+// it lets show() open the display the toolkit's ordinary way instead.
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
@@ -12,11 +13,13 @@
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
 
+#include <clocale>
 #include <cstdlib>
 #include <vector>
 
 int main() {
 #ifndef RGB_TOOLKIT_OPEN
+  std::setlocale(LC_CTYPE, "");
   Display* display = XOpenDisplay(std::getenv("DISPLAY"));
   if (display == nullptr) return 1;
   fl_open_display(display);

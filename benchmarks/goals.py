@@ -52,7 +52,7 @@ STARTUP = "screen/startup"
 STARTUP_UTF8 = "screen/startup_utf8"  # the same launches with the children in C.UTF-8
 STARTUP_PROGRAMS = {
     "ours": "the program",
-    "bare_fltk": "bare FLTK window, display opened as the program does",
+    "bare_fltk": "bare FLTK window, display and character locale opened as the program does",
     "bare_fltk_toolkit_open": "bare FLTK window, display opened by show()",
     "xlib_xft": "Xlib + Xft window, same texts",
 }
@@ -272,7 +272,7 @@ def goal_rows(m, startup):
         if "bare_fltk" in startup:
             text, test = at_most(1.0)
             g.ratio("start-up", "complete first frame ÷ bare FLTK window opening the display as "
-                    "the program does (no setlocale, no input method)", text, test, ours["frame"],
+                    "the program does (user's LC_CTYPE, input method of that locale)", text, test, ours["frame"],
                     startup["bare_fltk"]["frame"])
         if "xlib_xft" in startup:
             g.ratio("(start-up)", "complete first frame ÷ Xlib + Xft window drawing the same texts, "

@@ -5,8 +5,8 @@
 //
 // Rows, by the session the launches run in:
 //   no_session_bus       no session bus at all: nothing of the accessibility module is loaded
-//   status_off           a session bus and the accessibility bus, its status off: the module
-//                        is loaded after the first frame and only watches the status
+//   status_off           a session bus and the accessibility bus, its status off: after the
+//                        first frame the program reads the status and loads nothing
 //   status_on            the status on: after the first frame the module starts the AT-SPI
 //                        bridge and registers the window with the accessibility bus
 //   status_on_turned_off the same session with NO_AT_BRIDGE=1: the program as it was before it
@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 
+#include "benchmarks/scoped_variable.h"
 #include "benchmarks/screens.h"
 #include "benchmarks/startup.h"
 #include "benchmarks/suite.h"
@@ -30,32 +31,6 @@ using accessibility_tests::SessionBus;
 enum class Session { kNoBus, kStatusOff, kStatusOn, kStatusOnTurnedOff };
 
 constexpr int kRounds = 15;
-
-// Sets an environment variable for this process and its launches, and restores it afterwards.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value != nullptr) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedVariable() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-  ScopedVariable(const ScopedVariable&) = delete;
-  ScopedVariable& operator=(const ScopedVariable&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 void StartUpIn(benchmark::State& state, Session session) {
   std::unique_ptr<SessionBus> session_bus;

@@ -2,42 +2,13 @@
 // launches as screen/startup (the program, the bare FLTK window opened as the program opens
 // it, the same shown the toolkit's ordinary way, which opens the input method in the user's
 // locale before its first frame, and the Xlib + Xft window), with every child in C.UTF-8.
-#include <cstdlib>
-#include <optional>
-#include <string>
-
+#include "benchmarks/scoped_variable.h"
 #include "benchmarks/suite.h"
 
 namespace rgb_benchmarks {
 namespace {
 
 constexpr int kRounds = 15;
-
-// Sets an environment variable for the children launched while alive, and puts it back.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value != nullptr) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedVariable() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-  ScopedVariable(const ScopedVariable&) = delete;
-  ScopedVariable& operator=(const ScopedVariable&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 void StartUpInUtf8(benchmark::State& state) {
   const ScopedVariable all("LC_ALL", nullptr);

@@ -2,11 +2,8 @@
 // accessibility bus, its status on, read and driven by the client (the tree, both buttons' runs
 // with their events), then Exit. It passes when memcheck finds no error and no block definitely
 // lost, outside the suppressions of tests/sanitizers/memcheck.supp (only what is not ours).
-#include <iostream>
-
 #include "tests/support/accessibility_buses.h"
 #include "tests/support/program_fixture.h"
-#include "tests/support/text_patterns.h"
 
 namespace accessibility_tests {
 namespace {
@@ -38,16 +35,7 @@ TEST_F(ScreenReaderMemcheck, FindsNoErrorAndNoLeakOfOurs) {
   Click(kExitButton);
 
   const std::optional<ExitStatus> status = program_->WaitForExit(kSlow);
-  const std::string report = program_->StandardError();
-  static const TextPattern kSummary(
-      "(ERROR SUMMARY:[^\\n]*|definitely lost:[^\\n]*|indirectly lost:[^\\n]*|"
-      "possibly lost:[^\\n]*|suppressed:[^\\n]*)");
-  for (const std::vector<std::string>& line : kSummary.AllMatches(report)) {
-    std::cout << "memcheck: " << line[0] << "\n";
-  }
-  ASSERT_TRUE(status) << "the program did not end";
-  EXPECT_EQ(*status, (ExitStatus{.code = 0})) << report;
-  EXPECT_NE(report.find("ERROR SUMMARY: 0 errors"), std::string::npos) << report;
+  ExpectCleanMemcheckExit(status, program_->StandardError());
 }
 
 }  // namespace

@@ -5,10 +5,7 @@
 // runs some fifty times slower under memcheck, hence the long limits.
 #include <X11/keysym.h>
 
-#include <iostream>
-
 #include "tests/support/program_fixture.h"
-#include "tests/support/text_patterns.h"
 
 namespace reliability {
 namespace {
@@ -42,17 +39,7 @@ TEST_F(MemcheckSession, FindsNoErrorAndNoLeakOfOurs) {
   Click(kExitButton);
 
   const std::optional<ExitStatus> status = program_->WaitForExit(kSlow);
-  const std::string report = program_->StandardError();
-  // The summary goes to the test's output, so a run documents what memcheck saw.
-  static const TextPattern kSummary(
-      "(ERROR SUMMARY:[^\\n]*|definitely lost:[^\\n]*|indirectly lost:[^\\n]*|"
-      "possibly lost:[^\\n]*|suppressed:[^\\n]*|All heap blocks were freed[^\\n]*)");
-  for (const std::vector<std::string>& line : kSummary.AllMatches(report)) {
-    std::cout << "memcheck: " << line[0] << "\n";
-  }
-  ASSERT_TRUE(status) << "the program did not end";
-  EXPECT_EQ(*status, (ExitStatus{.code = 0})) << report;
-  EXPECT_NE(report.find("ERROR SUMMARY: 0 errors"), std::string::npos) << report;
+  ExpectCleanMemcheckExit(status, program_->StandardError());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <iostream>
 #include <sstream>
 #include <stdexcept>
 #include <utility>
@@ -191,6 +192,21 @@ void ProgramFixture::ExpectCloseEndsCleanly() {
   session_.RequestClose(window_);
   EXPECT_EQ(program_->WaitForExit(kDeadline), (ExitStatus{.code = 0}));
   EXPECT_EQ(program_->StandardError(), "");
+}
+
+void ExpectCleanMemcheckExit(const std::optional<ExitStatus>& status, const std::string& report) {
+  static const TextPattern kSummary(
+      "(ERROR SUMMARY:[^\\n]*|definitely lost:[^\\n]*|indirectly lost:[^\\n]*|"
+      "possibly lost:[^\\n]*|suppressed:[^\\n]*|All heap blocks were freed[^\\n]*)");
+  for (const std::vector<std::string>& line : kSummary.AllMatches(report)) {
+    std::cout << "memcheck: " << line[0] << "\n";
+  }
+  if (!status) {
+    ADD_FAILURE() << "the program did not end";
+    return;
+  }
+  EXPECT_EQ(*status, (ExitStatus{.code = 0})) << report;
+  EXPECT_NE(report.find("ERROR SUMMARY: 0 errors"), std::string::npos) << report;
 }
 
 }  // namespace test_support

@@ -121,4 +121,8 @@ class ProgramFixture : public ::testing::Test {
   int dpi_ = kDesignDpi;
 };
 
+// The end of a run under valgrind's memcheck: writes memcheck's summary lines to the test's
+// output, so that a run documents what it saw, and expects exit code 0 and no error.
+void ExpectCleanMemcheckExit(const std::optional<ExitStatus>& status, const std::string& report);
+
 }  // namespace test_support
