@@ -3,6 +3,7 @@
 // are not UTF-8.
 #include <set>
 #include <string_view>
+#include <vector>
 
 #include "tests/fuzz/fuzz_input.h"
 
@@ -16,6 +17,24 @@ bool IsAsciiLowerOf(std::string_view lower, std::string_view text) {
     if (lower[i] != expected) return false;
   }
   return true;
+}
+
+// Whether `text` can be cut into pieces that each occur in `a` or `b`. A literal of the pattern
+// goes on across an expanded %r or %X, so the separator between two fields can take its bytes
+// from both texts.
+bool IsMadeOfPiecesOf(std::string_view text, std::string_view a, std::string_view b) {
+  std::vector<bool> reachable(text.size() + 1, false);
+  reachable[0] = true;
+  for (std::size_t start = 0; start < text.size(); ++start) {
+    if (!reachable[start]) continue;
+    for (std::size_t end = start + 1; end <= text.size(); ++end) {
+      const std::string_view piece = text.substr(start, end - start);
+      if (a.find(piece) != std::string_view::npos || b.find(piece) != std::string_view::npos) {
+        reachable[end] = true;
+      }
+    }
+  }
+  return reachable[text.size()];
 }
 
 }  // namespace
@@ -35,8 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(!(first >= '0' && first <= '9') && first != ' ' && first != '\t' &&
              !((first | 0x20) >= 'a' && (first | 0x20) <= 'z'));
   FUZZ_CHECK(settings.TimeSeparator == ":" ||
-             input.texts.time_format.find(settings.TimeSeparator) != std::string::npos ||
-             input.texts.time_format_ampm.find(settings.TimeSeparator) != std::string::npos);
+             IsMadeOfPiecesOf(settings.TimeSeparator, input.texts.time_format,
+                              input.texts.time_format_ampm));
   // The marker texts are the locale's, lower-cased at most; a 12-hour pattern has one.
   FUZZ_CHECK(IsAsciiLowerOf(settings.TimeAMString, input.texts.am) ||
              settings.TimeAMString == input.texts.am);

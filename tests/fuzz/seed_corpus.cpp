@@ -1,5 +1,6 @@
 // Writes one seed per distinct set of time texts among the installed locales (Debian's
-// locales-all has about 500), in the fuzzers' input form, into the folder given.
+// locales-all has about 500), and the hand-made texts below for what no locale has, in the
+// fuzzers' input form, into the folder given.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +30,9 @@ int main(int argc, char** argv) {
     seeds.insert(fuzz::Encode(*texts, 13 * 3'600'000 + 5'250));
   }
   pclose(list);
+  // A separator whose bytes come from both patterns: the literal before %r goes on with the
+  // start of the 12-hour pattern, which makes an em dash of the two halves.
+  seeds.insert(fuzz::Encode({"%H\xE2\x80%r", "\x94%M", "AM", "PM"}, 5'250));
   int number = 0;
   for (const std::string& seed : seeds) {
     std::ofstream(folder / ("locale-" + std::to_string(number++)), std::ios::binary) << seed;
