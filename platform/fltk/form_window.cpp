@@ -9,6 +9,7 @@
 #include "platform/fltk/accessibility/accessibility_loader.h"
 #include "platform/fltk/controls/control_factory.h"
 #include "platform/fltk/controls/widget_peer.h"
+#include "platform/fltk/input_method.h"
 #include "platform/fltk/toolkit_entry.h"
 #include "platform/fltk/top_level_window.h"
 #include "platform/forms/accessible_names.h"
@@ -79,6 +80,7 @@ void FormWindow::flush() {
   fl_copy_offscreen(0, 0, w(), h(), frame, 0, 0);
   fl_delete_offscreen(frame);
   accessibility::FirstFrameShown();
+  OpenDeferredInputMethod();
 }
 
 void FormWindow::OnCloseRequest(Fl_Widget*, void* data) {

@@ -6,6 +6,7 @@
 #include <X11/Xlib.h>
 
 #include <clocale>
+#include <utility>
 
 #include "platform/fltk/toolkit_entry.h"
 
@@ -22,12 +23,8 @@ namespace {
 // read of the root window's XIM_SERVERS instead of parsing the compose table.
 constexpr char kNoServerYet[] = "@im=rgb-test-not-yet";
 
-// The toolkit's connection, for the check callback.
+// The toolkit's connection, for the deferred opening.
 Display* toolkit_display = nullptr;
-
-// A shown window keeps the damage its creation gave it until its first Expose has come and
-// the toolkit has drawn it.
-bool HasShownFirstFrame(Fl_Window& window) { return window.shown() && window.damage() == 0; }
 
 // FLTK 1.3 keeps its input method in a variable of its own file and opens it only inside
 // fl_open_display, or when it finds that an input-method server has gone away: an X window it
@@ -62,18 +59,6 @@ void OpenToolkitInputMethod(Display* display) {
   if (fl_xim_ic != nullptr) XSetICFocus(fl_xim_ic);
 }
 
-void OnCheck(void*) {
-  CallFromToolkit([] {
-    for (Fl_Window* window = Fl::first_window(); window != nullptr;
-         window = Fl::next_window(window)) {
-      if (!HasShownFirstFrame(*window)) continue;
-      Fl::remove_check(OnCheck);
-      OpenToolkitInputMethod(toolkit_display);
-      return;
-    }
-  });
-}
-
 }  // namespace
 
 void UseUserCharacterLocale() {
@@ -83,9 +68,14 @@ void UseUserCharacterLocale() {
   XSetLocaleModifiers(kNoServerYet);
 }
 
-void OpenInputMethodAfterFirstFrame(Display* display) {
-  toolkit_display = display;
-  Fl::add_check(OnCheck);
+void OpenInputMethodAfterFirstFrame(Display* display) { toolkit_display = display; }
+
+void OpenDeferredInputMethod() {
+  static bool requested = false;
+  if (toolkit_display == nullptr || std::exchange(requested, true)) return;
+  // Not from inside the frame's flush: the toolkit's event handling must not run there.
+  Fl::add_timeout(0.0,
+                  [](void*) { CallFromToolkit([] { OpenToolkitInputMethod(toolkit_display); }); });
 }
 
 }  // namespace platform::fltk

@@ -17,9 +17,13 @@ namespace platform::fltk {
 // once. Call before fl_open_display.
 void UseUserCharacterLocale();
 
-// Once a window of the toolkit has shown its first frame, has the toolkit open the input
-// method on `display` (the toolkit's connection) with the user's modifiers (XMODIFIERS), as its
-// own display opening would have. Call after the toolkit has opened `display`.
+// Keeps `display` (the toolkit's connection) for OpenDeferredInputMethod. Call after the
+// toolkit has opened it.
 void OpenInputMethodAfterFirstFrame(Display* display);
+
+// Called once the main window's first frame is on screen: has the toolkit open the input method
+// with the user's modifiers (XMODIFIERS), as its own display opening would have, from the
+// event loop just after. Later calls do nothing.
+void OpenDeferredInputMethod();
 
 }  // namespace platform::fltk

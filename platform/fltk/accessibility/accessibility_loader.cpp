@@ -77,14 +77,7 @@ void StartWatching(void*) {
 bool SessionCouldAskForAccessibility() {
   const char* off = std::getenv("NO_AT_BRIDGE");
   if (off != nullptr && std::string_view(off) == "1") return false;
-  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-  if (address != nullptr && *address != '\0') return true;
-  // Without an address, GLib and libdbus look at the standard place; anything else would have
-  // them launch a whole bus stack of their own.
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime == nullptr || *runtime == '\0') return false;
-  struct stat info {};
-  return stat((std::string(runtime) + "/bus").c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
+  return !SessionBusSocket().empty();
 }
 
 void PrepareAccessibility(Display* display, std::string program_name) {

@@ -5,6 +5,7 @@
 #include <FL/Fl.H>
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -340,14 +341,19 @@ void OnReadable(int, void*) {
   });
 }
 
+}  // namespace
+
 std::string SessionBusSocket() {
   const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
   if (address != nullptr && *address != '\0') return dbus_wire::SocketPath(address);
+  // Without an address, GLib and libdbus look at the standard place; anything else would have
+  // them launch a whole bus stack of their own.
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  return runtime != nullptr && *runtime != '\0' ? std::string(runtime) + "/bus" : std::string();
+  if (runtime == nullptr || *runtime == '\0') return {};
+  std::string path = std::string(runtime) + "/bus";
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode) ? path : std::string();
 }
-
-}  // namespace
 
 bool WatchAccessibilityStatus(std::function<void()> on_enabled) {
   const std::string path = SessionBusSocket();

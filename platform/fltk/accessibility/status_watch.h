@@ -13,6 +13,10 @@
 
 namespace platform::fltk::accessibility {
 
+// The session bus's socket: from DBUS_SESSION_BUS_ADDRESS, or the standard place
+// ($XDG_RUNTIME_DIR/bus) when that is a socket; empty when there is none.
+std::string SessionBusSocket();
+
 // Starts watching; `on_enabled` runs once, from the toolkit's loop, the first time either
 // property is true. Returns false (and watches nothing) when the session bus cannot be reached.
 bool WatchAccessibilityStatus(std::function<void()> on_enabled);
