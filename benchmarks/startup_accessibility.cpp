@@ -16,21 +16,21 @@
 #include <optional>
 #include <string>
 
-#include "benchmarks/scoped_variable.h"
 #include "benchmarks/screens.h"
 #include "benchmarks/startup.h"
 #include "benchmarks/suite.h"
 #include "tests/support/accessibility_buses.h"
+#include "tests/support/scoped_variable.h"
 
 namespace rgb_benchmarks {
 namespace {
+
+using test_support::ScopedVariable;
 
 using accessibility_tests::AccessibilityBus;
 using accessibility_tests::SessionBus;
 
 enum class Session { kNoBus, kStatusOff, kStatusOn, kStatusOnTurnedOff };
-
-constexpr int kRounds = 15;
 
 void StartUpIn(benchmark::State& state, Session session) {
   std::unique_ptr<SessionBus> session_bus;
@@ -60,12 +60,8 @@ void RegisterStartupAccessibilityBenchmarks() {
       {"status_on_turned_off", Session::kStatusOnTurnedOff},
   };
   for (const auto& [name, session] : kSessions) {
-    RegisterScreen(std::string("screen/startup_accessibility/") + name,
-                   [session](benchmark::State& state) { StartUpIn(state, session); })
-        ->Iterations(kRounds)
-        ->Repetitions(1)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
+    RegisterStartUp(std::string("screen/startup_accessibility/") + name,
+                    [session](benchmark::State& state) { StartUpIn(state, session); });
   }
 }
 

@@ -246,26 +246,24 @@ void MeasureStartUps(benchmark::State& state, const std::vector<StartUpProgram>&
   }
 }
 
-namespace {
-
-void StartUp(benchmark::State& state) {
+void MeasureStartUp(benchmark::State& state) {
   MeasureStartUps(state, {{"ours", RGB_PROGRAM},
                           {"bare_fltk", RGB_BARE_WINDOW},
                           {"bare_fltk_toolkit_open", RGB_BARE_WINDOW_TOOLKIT_OPEN},
                           {"xlib_xft", RGB_XFT_WINDOW}});
 }
 
-}  // namespace
-
-void MeasureStartUp(benchmark::State& state) { StartUp(state); }
-
-void RegisterStartupBenchmarks() {
-  // The launches are the repetitions: one run of kRounds rounds, whatever the command line says.
-  RegisterScreen("screen/startup", StartUp)
+benchmark::internal::Benchmark* RegisterStartUp(const std::string& name,
+                                                std::function<void(benchmark::State&)> body) {
+  return RegisterScreen(name, std::move(body))
       ->Iterations(kRounds)
       ->Repetitions(1)
       ->UseManualTime()
       ->Unit(benchmark::kMillisecond);
+}
+
+void RegisterStartupBenchmarks() {
+  RegisterStartUp("screen/startup", MeasureStartUp);
   RegisterStartupAccessibilityBenchmarks();
 }
 

@@ -2,13 +2,14 @@
 // launches as screen/startup (the program, the bare FLTK window opened as the program opens
 // it, the same shown the toolkit's ordinary way, which opens the input method in the user's
 // locale before its first frame, and the Xlib + Xft window), with every child in C.UTF-8.
-#include "benchmarks/scoped_variable.h"
+#include "benchmarks/startup.h"
 #include "benchmarks/suite.h"
+#include "tests/support/scoped_variable.h"
 
 namespace rgb_benchmarks {
 namespace {
 
-constexpr int kRounds = 15;
+using test_support::ScopedVariable;
 
 void StartUpInUtf8(benchmark::State& state) {
   const ScopedVariable all("LC_ALL", nullptr);
@@ -18,12 +19,6 @@ void StartUpInUtf8(benchmark::State& state) {
 
 }  // namespace
 
-void RegisterStartupInputBenchmarks() {
-  RegisterScreen("screen/startup_utf8", StartUpInUtf8)
-      ->Iterations(kRounds)
-      ->Repetitions(1)
-      ->UseManualTime()
-      ->Unit(benchmark::kMillisecond);
-}
+void RegisterStartupInputBenchmarks() { RegisterStartUp("screen/startup_utf8", StartUpInUtf8); }
 
 }  // namespace rgb_benchmarks

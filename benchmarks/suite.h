@@ -80,8 +80,6 @@ void RegisterScreenBenchmarks();
 void RegisterStartupBenchmarks();
 void RegisterStartupInputBenchmarks();
 void RegisterTextDrawingBenchmarks();
-// The start-up launches of screen/startup, in the environment the caller gives the children.
-void MeasureStartUp(benchmark::State& state);
 // On --toolkit_link=unix|tcp: the screen benchmarks and the raw limits that run over the link.
 void RegisterRemoteRawLimits();
 inline void RegisterRemoteBenchmarks() {

@@ -3,6 +3,7 @@
 // server's text; characters the field's face lacks drawn from a fallback face, the caret after
 // them; control characters in a paste.
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 
 #include "tests/desktop/managed_program.h"
 #include "tests/support/program_fixture.h"
+#include "tests/support/x_properties.h"
 
 namespace e2e {
 namespace {
@@ -201,15 +203,8 @@ class InputMethodServer : public ProgramFixture, public ::testing::WithParamInte
                    .signal_when_starter_ends = SIGKILL});
     const Atom servers = XInternAtom(session_.Raw(), "XIM_SERVERS", False);
     const bool announced = PollUntil(kDeadline, [&] {
-      Atom type = None;
-      int format = 0;
-      unsigned long count = 0;
-      unsigned long remaining = 0;
-      unsigned char* data = nullptr;
-      XGetWindowProperty(session_.Raw(), DefaultRootWindow(session_.Raw()), servers, 0, 64, False,
-                         AnyPropertyType, &type, &format, &count, &remaining, &data);
-      if (data != nullptr) XFree(data);
-      return count > 0;
+      return !Property32(session_.Raw(), DefaultRootWindow(session_.Raw()), servers, XA_ATOM)
+                  .empty();
     });
     if (!announced) throw std::runtime_error("uim-xim did not start: " + server_->StandardError());
   }

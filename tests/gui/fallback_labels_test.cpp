@@ -20,6 +20,7 @@
 #include "platform/forms/application.h"
 #include "platform/forms/form.h"
 #include "tests/support/private_x_server.h"
+#include "tests/support/scoped_variable.h"
 
 namespace fallback_labels {
 namespace {
@@ -77,7 +78,7 @@ std::vector<std::pair<int, int>> Ink(Display* display, int left, int top) {
 
 TEST(FallbackText, LabelsDrawCharactersTheFaceLacksAsTheirOwnGlyphs) {
   test_support::PrivateXServer server;
-  setenv("DISPLAY", server.DisplayName().c_str(), 1);
+  const test_support::ScopedVariable display("DISPLAY", server.DisplayName().c_str());
   platform::FltkBackend backend;
   platform::TApplication application(backend);
   application.Initialize();

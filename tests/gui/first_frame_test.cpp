@@ -24,6 +24,7 @@
 #include "platform/forms/form.h"
 #include "tests/support/private_x_server.h"
 #include "tests/support/probe_form.h"
+#include "tests/support/scoped_variable.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ class Observer {
 
 TEST(FormWindow, TheFirstFrameOnScreenIsTheWholeWindow) {
   test_support::PrivateXServer server;
-  setenv("DISPLAY", server.DisplayName().c_str(), 1);
+  const test_support::ScopedVariable display("DISPLAY", server.DisplayName().c_str());
   platform::FltkBackend backend;
   platform::TApplication application(backend);
   application.Initialize();

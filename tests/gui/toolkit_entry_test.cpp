@@ -8,13 +8,13 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "platform/fltk/toolkit_options.h"
 #include "platform/forms/application.h"
 #include "platform/forms/null_backend.h"
+#include "tests/support/scoped_variable.h"
 
 namespace {
 
@@ -82,9 +82,7 @@ TEST_F(ToolkitEntry, AKeptFailureKeepsTheToolkitsWaitFromBlockingUntilHandedOn) 
 TEST(ToolkitOptions, AreSetWithoutTouchingPreferenceFiles) {
   char home[] = "/tmp/rgb-test-options-XXXXXX";
   ASSERT_NE(mkdtemp(home), nullptr);
-  const std::optional<std::string> old_home =
-      getenv("HOME") != nullptr ? std::optional<std::string>(getenv("HOME")) : std::nullopt;
-  setenv("HOME", home, 1);
+  const test_support::ScopedVariable own_home("HOME", home);
   platform::fltk::SetToolkitOptions();
   EXPECT_FALSE(Fl::option(Fl::OPTION_ARROW_FOCUS));
   EXPECT_TRUE(Fl::option(Fl::OPTION_VISIBLE_FOCUS));
@@ -92,11 +90,6 @@ TEST(ToolkitOptions, AreSetWithoutTouchingPreferenceFiles) {
   EXPECT_FALSE(Fl::option(Fl::OPTION_FNFC_USES_GTK));
   Fl::option(Fl::OPTION_SHOW_TOOLTIPS, false);
   EXPECT_TRUE(std::filesystem::is_empty(home)) << "the toolkit wrote into HOME";
-  if (old_home) {
-    setenv("HOME", old_home->c_str(), 1);
-  } else {
-    unsetenv("HOME");
-  }
   std::filesystem::remove_all(home);
 }
 

@@ -5,12 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <string>
 #include <string_view>
 
-#include "platform/forms/application.h"
-#include "platform/forms/null_backend.h"
-#include "shell/test_window.h"
+#include "tests/support/headless_window.h"
 
 namespace {
 
@@ -29,29 +27,23 @@ constexpr FieldCase kFields[] = {
 class AccessibleNames : public ::testing::TestWithParam<int> {};
 
 TEST_P(AccessibleNames, EachFieldIsLabelledByItsStaticTextAndNamedAfterItsGroup) {
-  platform::NullBackend backend(GetParam());
-  {
-    platform::TApplication application(backend);
-    application.Initialize();
-    application.CreateForm(Form1);
-    for (const FieldCase& expected : kFields) {
-      SCOPED_TRACE(std::string(expected.field));
-      const platform::TControl* field = Form1->FindControl(expected.field);
-      ASSERT_NE(field, nullptr);
-      const platform::TStaticText* label = platform::LabelOf(*Form1, *field);
-      ASSERT_NE(label, nullptr);
-      EXPECT_EQ(label->Name(), expected.label);
-      EXPECT_EQ(platform::AccessibleFieldName(*Form1, *field), expected.accessible_name);
-    }
-    // Nothing sits close enough above or right of the top button or the image to name them,
-    // and nothing heads the top button's group.
-    for (std::string_view name : {"Button9", "Image1"}) {
-      EXPECT_EQ(platform::LabelOf(*Form1, *Form1->FindControl(name)), nullptr) << name;
-    }
-    EXPECT_EQ(platform::GroupHeadOf(*Form1, *Form1->FindControl("Button9")), nullptr);
+  test_support::HeadlessWindow window(GetParam());
+  TForm1& form = window.Form();
+  for (const FieldCase& expected : kFields) {
+    SCOPED_TRACE(std::string(expected.field));
+    const platform::TControl* field = form.FindControl(expected.field);
+    ASSERT_NE(field, nullptr);
+    const platform::TStaticText* label = platform::LabelOf(form, *field);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->Name(), expected.label);
+    EXPECT_EQ(platform::AccessibleFieldName(form, *field), expected.accessible_name);
   }
-  Form1 = nullptr;
-  platform::ClearQuitMessage();
+  // Nothing sits close enough above or right of the top button or the image to name them,
+  // and nothing heads the top button's group.
+  for (std::string_view name : {"Button9", "Image1"}) {
+    EXPECT_EQ(platform::LabelOf(form, *form.FindControl(name)), nullptr) << name;
+  }
+  EXPECT_EQ(platform::GroupHeadOf(form, *form.FindControl("Button9")), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Densities, AccessibleNames, ::testing::Values(72, 96, 120, 144, 192, 288));

@@ -1,12 +1,13 @@
 // An environment variable set for this process and the children it launches while the object
-// lives, then put back as it was (or unset again).
+// lives, then put back as it was (or unset again): for tests and benchmarks that change the
+// environment of the process they share with others.
 #pragma once
 
 #include <cstdlib>
 #include <optional>
 #include <string>
 
-namespace rgb_benchmarks {
+namespace test_support {
 
 // `value` nullptr unsets the variable.
 class ScopedVariable {
@@ -34,4 +35,4 @@ class ScopedVariable {
   std::optional<std::string> old_;
 };
 
-}  // namespace rgb_benchmarks
+}  // namespace test_support
