@@ -10,20 +10,14 @@ namespace {
 
 using namespace test_support;
 
-constexpr milliseconds kSlow{180000};
-
 class ScreenReaderMemcheck : public ProgramFixture {};
 
 TEST_F(ScreenReaderMemcheck, FindsNoErrorAndNoLeakOfOurs) {
   SessionBus session_bus;
   AccessibilityBus accessibility_bus(session_bus, DisplayName());
   accessibility_bus.SetEnabled(true);
-  Launch({.program = "valgrind",
-          .arguments = {"--tool=memcheck", "--leak-check=full", "--errors-for-leak-kinds=definite",
-                        "--error-exitcode=99", "--num-callers=40",
-                        "--suppressions=" RGB_MEMCHECK_SUPPRESSIONS, kProgram},
-          .environment = {{"DBUS_SESSION_BUS_ADDRESS", session_bus.Address()}}});
-  MainWindow(96, kSlow);
+  Launch(UnderMemcheck({{"DBUS_SESSION_BUS_ADDRESS", session_bus.Address()}}));
+  MainWindow(96, kMemcheckDeadline);
   const ClientRun tree = RunClient(session_bus, DisplayName(), {"tree", "rgb-test"});
   EXPECT_EQ(tree.status, (ExitStatus{.code = 0})) << tree.error;
   EXPECT_EQ(tree.records.size(), 2 + kDesignedControls.size());
@@ -34,7 +28,7 @@ TEST_F(ScreenReaderMemcheck, FindsNoErrorAndNoLeakOfOurs) {
   }
   Click(kExitButton);
 
-  const std::optional<ExitStatus> status = program_->WaitForExit(kSlow);
+  const std::optional<ExitStatus> status = program_->WaitForExit(kMemcheckDeadline);
   ExpectCleanMemcheckExit(status, program_->StandardError());
 }
 

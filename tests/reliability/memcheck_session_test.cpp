@@ -12,33 +12,28 @@ namespace {
 
 using namespace test_support;
 
-constexpr milliseconds kSlow{180000};
-
 class MemcheckSession : public ProgramFixture {};
 
 TEST_F(MemcheckSession, FindsNoErrorAndNoLeakOfOurs) {
-  Launch({.program = "valgrind",
-          .arguments = {"--tool=memcheck", "--leak-check=full", "--errors-for-leak-kinds=definite",
-                        "--error-exitcode=99", "--num-callers=40",
-                        "--suppressions=" RGB_MEMCHECK_SUPPRESSIONS, kProgram}});
-  MainWindow(96, kSlow);
+  Launch(UnderMemcheck());
+  MainWindow(96, kMemcheckDeadline);
   session_.Focus(window_);
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE("round " + std::to_string(round + 1));
     Click(kCanvasPixelsButton);
-    EXPECT_TRUE(IsCLocaleTimeText(Read(kEditTimeCanvas, kSlow)));
+    EXPECT_TRUE(IsCLocaleTimeText(Read(kEditTimeCanvas, kMemcheckDeadline)));
     Click(kScanLinesButton);
-    EXPECT_TRUE(IsCLocaleTimeText(Read(kEditTimeMatrix, kSlow)));
+    EXPECT_TRUE(IsCLocaleTimeText(Read(kEditTimeMatrix, kMemcheckDeadline)));
   }
   // Typing into a field, then Tab through the controls from there.
   session_.ClickIn(window_, Centre(kEditCanvasMs.area));
   session_.PressKey(XK_a, {XK_Control_L});
   session_.TypeText("typed by the session");
   for (int stop = 0; stop < 8; ++stop) session_.PressKey(XK_Tab);
-  EXPECT_EQ(Read(kEditCanvasMs, kSlow), "typed by the session");
+  EXPECT_EQ(Read(kEditCanvasMs, kMemcheckDeadline), "typed by the session");
   Click(kExitButton);
 
-  const std::optional<ExitStatus> status = program_->WaitForExit(kSlow);
+  const std::optional<ExitStatus> status = program_->WaitForExit(kMemcheckDeadline);
   ExpectCleanMemcheckExit(status, program_->StandardError());
 }
 

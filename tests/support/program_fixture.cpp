@@ -194,6 +194,14 @@ void ProgramFixture::ExpectCloseEndsCleanly() {
   EXPECT_EQ(program_->StandardError(), "");
 }
 
+Start UnderMemcheck(std::map<std::string, std::optional<std::string>> environment) {
+  return {.program = "valgrind",
+          .arguments = {"--tool=memcheck", "--leak-check=full", "--errors-for-leak-kinds=definite",
+                        "--error-exitcode=99", "--num-callers=40",
+                        "--suppressions=" RGB_MEMCHECK_SUPPRESSIONS, kProgram},
+          .environment = std::move(environment)};
+}
+
 void ExpectCleanMemcheckExit(const std::optional<ExitStatus>& status, const std::string& report) {
   static const TextPattern kSummary(
       "(ERROR SUMMARY:[^\\n]*|definitely lost:[^\\n]*|indirectly lost:[^\\n]*|"

@@ -121,6 +121,13 @@ class ProgramFixture : public ::testing::Test {
   int dpi_ = kDesignDpi;
 };
 
+// Everything runs some fifty times slower under valgrind's memcheck.
+inline constexpr milliseconds kMemcheckDeadline{180000};
+
+// The program under valgrind's memcheck, with the suppressions of tests/sanitizers/memcheck.supp
+// (only what is not ours): a definite leak or any error makes it exit 99.
+Start UnderMemcheck(std::map<std::string, std::optional<std::string>> environment = {});
+
 // The end of a run under valgrind's memcheck: writes memcheck's summary lines to the test's
 // output, so that a run documents what it saw, and expects exit code 0 and no error.
 void ExpectCleanMemcheckExit(const std::optional<ExitStatus>& status, const std::string& report);

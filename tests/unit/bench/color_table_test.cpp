@@ -31,13 +31,6 @@ ColorTable Built() {
 
 bool IsCubeLevel(int channel) { return channel % 51 == 0; }
 
-int SquaredDistance(const RGBQUAD& entry, int red, int green, int blue) {
-  const int r = entry.rgbRed - red;
-  const int g = entry.rgbGreen - green;
-  const int b = entry.rgbBlue - blue;
-  return r * r + g * g + b * b;
-}
-
 TEST(BuildColorTable, EveryEntryIsAColourOfTheCube) {
   const ColorTable table = Built();
   for (int k = 0; k < 256; ++k) {
@@ -107,36 +100,29 @@ TEST(BuildColorTable, TheScanLinePassesAreRedGreenBlueAndNewBitmapsWhite) {
 }
 
 // What the per-pixel fill's colours, and others, are stored as: the first of the entries
-// nearest to the colour, found here by comparing all 256.
+// nearest to the colour. Each channel goes to its nearest cube level (51 apart, red steps first),
+// and white, held 41 times, is the cube's last corner.
 TEST(BuildColorTable, AColourIsStoredAsTheFirstOfItsNearestEntries) {
   struct Case {
     const char* what;
     COLORREF color;
+    int index;
   };
   constexpr Case kCases[] = {
-      {"red pass", static_cast<COLORREF>(kCanvasPassColors[0])},
-      {"green pass", static_cast<COLORREF>(kCanvasPassColors[1])},
-      {"blue pass", static_cast<COLORREF>(kCanvasPassColors[2])},
-      {"white, held 41 times", static_cast<COLORREF>(platform::clWhite)},
-      {"near white", RGB(250, 252, 249)},
-      {"black", static_cast<COLORREF>(platform::clBlack)},
-      {"just below a midpoint", RGB(25, 0, 0)},
-      {"just above a midpoint", RGB(26, 0, 0)},
+      {"red pass", static_cast<COLORREF>(kCanvasPassColors[0]), 5},
+      {"green pass: 128 is nearer 153 than 102", static_cast<COLORREF>(kCanvasPassColors[1]), 18},
+      {"blue pass", static_cast<COLORREF>(kCanvasPassColors[2]), 180},
+      {"white, held 41 times", static_cast<COLORREF>(platform::clWhite), 215},
+      {"near white", RGB(250, 252, 249), 215},
+      {"black", static_cast<COLORREF>(platform::clBlack), 0},
+      {"just below a midpoint", RGB(25, 0, 0), 0},
+      {"just above a midpoint", RGB(26, 0, 0), 1},
+      {"one level of each", RGB(51, 102, 153), 1 + 6 * 2 + 36 * 3},
   };
   const ColorTable table = Built();
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
-    const int red = c.color & 0xFF;
-    const int green = (c.color >> 8) & 0xFF;
-    const int blue = (c.color >> 16) & 0xFF;
-    int first_nearest = 0;
-    for (int k = 1; k < 256; ++k) {
-      if (SquaredDistance(table[k], red, green, blue) <
-          SquaredDistance(table[first_nearest], red, green, blue)) {
-        first_nearest = k;
-      }
-    }
-    EXPECT_EQ(platform::NearestTableIndex(table, c.color), first_nearest);
+    EXPECT_EQ(platform::NearestTableIndex(table, c.color), c.index);
   }
 }
 
