@@ -119,7 +119,7 @@ class FallbackTextDriver final : public Fl_Xlib_Graphics_Driver {
       : display_(display), replaced_(replaced) {}
 
   void draw(const char* str, int n, int x, int y) override {
-    if (!NeedsFallback(str, n)) {
+    if (!MayNeedFallback(str, n)) {
       Fl_Xlib_Graphics_Driver::draw(str, n, x, y);
       return;
     }
@@ -136,7 +136,7 @@ class FallbackTextDriver final : public Fl_Xlib_Graphics_Driver {
   }
 
   double width(const char* str, int n) override {
-    if (!NeedsFallback(str, n)) return Fl_Xlib_Graphics_Driver::width(str, n);
+    if (!MayNeedFallback(str, n)) return Fl_Xlib_Graphics_Driver::width(str, n);
     double total = 0;
     ForEachRun(str, n, [&](const Run& run) { total += RunWidth(run); });
     return total;
@@ -170,13 +170,19 @@ class FallbackTextDriver final : public Fl_Xlib_Graphics_Driver {
  private:
   static XftFont* Primary() { return static_cast<XftFont*>(fl_xftfont); }
 
+  // ASCII, which every face has, and text with no current face go straight to the toolkit; the
+  // rest is split into runs, which finds out whether any character needs another face.
+  static bool MayNeedFallback(const char* str, int n) {
+    return str != nullptr && n > 0 && Primary() != nullptr &&
+           !IsAscii(std::string_view(str, static_cast<std::size_t>(n)));
+  }
+
+  // Whether a character of the text is missing from the current face: only the ink extents ask,
+  // as they are the toolkit's own unless another face draws a part.
   bool NeedsFallback(const char* str, int n) {
-    if (str == nullptr || n <= 0) return false;
-    const std::string_view text(str, static_cast<std::size_t>(n));
-    if (IsAscii(text)) return false;
+    if (!MayNeedFallback(str, n)) return false;
     XftFont* primary = Primary();
-    if (primary == nullptr) return false;
-    std::string_view rest = text;
+    std::string_view rest(str, static_cast<std::size_t>(n));
     while (!rest.empty()) {
       const Utf8Character character = DecodeUtf8(rest);
       if (character.well_formed && !XftCharExists(display_, primary, character.code_point)) {
@@ -191,7 +197,9 @@ class FallbackTextDriver final : public Fl_Xlib_Graphics_Driver {
   template <typename Visit>
   void ForEachRun(const char* str, int n, Visit&& visit) {
     XftFont* primary = Primary();
-    FallbackFaces& fallbacks = FallbacksOf(display_, primary);
+    // Looked up at the first character the current face lacks: fontconfig's sort is not asked
+    // for text the face covers.
+    FallbackFaces* fallbacks = nullptr;
     std::string_view rest(str, static_cast<std::size_t>(n));
     const char* run_start = str;
     XftFont* run_face = nullptr;
@@ -202,7 +210,8 @@ class FallbackTextDriver final : public Fl_Xlib_Graphics_Driver {
       // as it always has.
       if (character.well_formed && character.code_point >= 0x80 &&
           !XftCharExists(display_, primary, character.code_point)) {
-        face = fallbacks.For(character.code_point);
+        if (fallbacks == nullptr) fallbacks = &FallbacksOf(display_, primary);
+        face = fallbacks->For(character.code_point);
       }
       if (face != run_face && rest.data() != run_start) {
         visit(Run{std::string_view(run_start, static_cast<std::size_t>(rest.data() - run_start)),
