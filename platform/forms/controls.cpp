@@ -20,10 +20,6 @@ TImage::TImage(TForm& owner, std::string name) : TControl(owner, kClass, std::mo
   picture_.SetObserver(this);
 }
 
-void TImage::ThrowNoBitmap() {
-  throw EInvalidOperation("Can only modify an image if it contains a bitmap");
-}
-
 void TImage::Repaint() {
   // An observer must not repaint from inside a change report (PictureObserver).
   assert(!picture_.TellingObserver());

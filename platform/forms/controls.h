@@ -81,13 +81,10 @@ class TImage final : public TControl, private PictureObserver {
   TImage(TForm& owner, std::string name);
 
   TPicture* Picture() noexcept { return &picture_; }
-  // The canvas of the held bitmap. Throws EInvalidOperation when the picture holds none.
-  // Inline: the per-pixel fill asks for it at every pixel.
-  TCanvas* Canvas() {
-    TBitmap* bitmap = picture_.Graphic();
-    if (bitmap == nullptr) ThrowNoBitmap();
-    return bitmap->Canvas();
-  }
+  // The canvas of the held bitmap. While the picture holds none it is the canvas of
+  // TBitmap::Missing(), on which every use throws EInvalidOperation. Inline: the per-pixel fill
+  // asks for it at every pixel.
+  TCanvas* Canvas() noexcept { return picture_.HeldOrMissing()->Canvas(); }
 
   // Paints the control now (synchronous); the pixels are on screen when it returns.
   void Repaint();
@@ -99,7 +96,6 @@ class TImage final : public TControl, private PictureObserver {
 
  private:
   void PictureChanged(TPicture& picture) noexcept override;
-  [[noreturn]] static void ThrowNoBitmap();
 
   TPicture picture_;
 };

@@ -33,9 +33,22 @@ std::unique_ptr<Dib8> NewSurface(int width, int height, const ColorTable& table)
 
 }  // namespace
 
+constinit TPicture TBitmap::no_holder_{TPicture::MarkedForGood{}};
+constinit TBitmap TBitmap::missing_{TBitmap::MissingTag{}};
+
+namespace {
+
+// Every use of the missing bitmap's canvas ends here.
+[[noreturn]] void ThrowMissingBitmap() {
+  throw EInvalidOperation("Can only modify an image if it contains a bitmap");
+}
+
+}  // namespace
+
 TCanvas::~TCanvas() { FreeHandle(); }
 
 HDC TCanvas::MakeHandle() {
+  if (&Owner() == TBitmap::Missing()) ThrowMissingBitmap();
   handle_ = CreateMemoryDC(&Owner().Surface());
   if (handle_ == HDC{}) RaiseLastOSError();
   return handle_;
@@ -47,12 +60,18 @@ void TCanvas::FreeHandle() noexcept {
   handle_ = HDC{};
 }
 
+void TCanvas::SetPixelsTheLongWay(int x, int y, TColor color) {
+  platform::SetPixel(Handle(), x, y, ColorToRGB(color));
+  Owner().Changed();
+}
+
 TColor TCanvas::Pixels(int x, int y) {
   const COLORREF color = platform::GetPixel(Handle(), x, y);
   return color == CLR_INVALID ? -1 : static_cast<TColor>(color);
 }
 
 void TCanvas::Draw(int x, int y, TBitmap& graphic) {
+  if (&Owner() == TBitmap::Missing()) ThrowMissingBitmap();
   Dib8& target = Owner().Surface();
   const Dib8& source = graphic.Surface();
   const int left = std::max(x, 0);
@@ -81,14 +100,6 @@ void TCanvas::Draw(int x, int y, TBitmap& graphic) {
     }
   }
   Owner().Changed();
-}
-
-TPicture* TBitmap::NoHolder() noexcept {
-  // Marked changed for good and observed by no one, so a report to it is one test of the
-  // mark, as on a picture whose observer has not caught up yet.
-  static TPicture no_holder;
-  no_holder.unseen_change_ = true;
-  return &no_holder;
 }
 
 TBitmap::TBitmap() : surface_(NewSurface(0, 0, DefaultTable())) {}
@@ -152,6 +163,7 @@ TPicture::~TPicture() {
 TBitmap* TPicture::Bitmap() {
   if (!bitmap_) {
     bitmap_ = std::make_unique<TBitmap>();
+    held_or_missing_ = bitmap_.get();
     bitmap_->holder_ = this;
     Changed();
   }

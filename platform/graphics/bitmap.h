@@ -42,8 +42,10 @@ class TCanvas {
   HDC Handle() { return handle_ != HDC{} ? handle_ : MakeHandle(); }
 
   // Sets pixel (x, y) to the table entry nearest to `color` and reports the change. A pixel
-  // outside the bitmap is left alone (the change is still reported). Inline, with the calls
-  // beneath it: the per-pixel fill makes one call per pixel.
+  // outside the bitmap is left alone (the change is still reported). Inline: the per-pixel
+  // fill makes one call per pixel. When the handle is made, the colour is no system colour, its
+  // nearest entry is remembered and the picture is already marked changed, the pixel is stored
+  // right here; anything else goes the long way, out of line.
   void SetPixels(int x, int y, TColor color);
   TColor Pixels(int x, int y);
 
@@ -58,6 +60,7 @@ class TCanvas {
   ~TCanvas();
   TBitmap& Owner() noexcept;
   HDC MakeHandle();
+  [[gnu::cold, gnu::noinline]] void SetPixelsTheLongWay(int x, int y, TColor color);
   void FreeHandle() noexcept;
 
   HDC handle_{};
@@ -66,6 +69,10 @@ class TCanvas {
 class TBitmap : private TCanvas {
  public:
   TBitmap();
+  // Stands in for the bitmap of a picture that holds none: it has no pixels, and every use of
+  // its canvas throws EInvalidOperation. An image hands out its canvas then, so the per-pixel
+  // path needs no branch of its own for a missing bitmap.
+  static constexpr TBitmap* Missing() noexcept { return &missing_; }
   TBitmap(const TBitmap&) = delete;
   TBitmap& operator=(const TBitmap&) = delete;
   ~TBitmap();
@@ -96,17 +103,25 @@ class TBitmap : private TCanvas {
 
   // Reports a change of the pixels or the table to the holding picture.
   void Changed() noexcept;
+  // Whether a report now would change nothing: the holding picture is marked changed already.
+  bool ChangeAlreadyReported() const noexcept;
 
  private:
   friend class TCanvas;
   friend class TPicture;
+  struct MissingTag {};
+  constexpr explicit TBitmap(MissingTag) noexcept {}
   void Resize(int width, int height);
   void ReplaceSurface(std::unique_ptr<Dib8> surface) noexcept;
 
+  // Never null: a bitmap no picture holds reports to NoHolder(), a picture marked changed for
+  // good and observed by no one, so a report tests no pointer.
+  static constexpr TPicture* NoHolder() noexcept { return &no_holder_; }
+  static TPicture no_holder_;
+  static TBitmap missing_;
+
   TPixelFormat pixel_format_ = TPixelFormat::pfDevice;
-  std::unique_ptr<Dib8> surface_;
-  // Never null: a bitmap no picture holds reports to NoHolder(), so a report tests no pointer.
-  static TPicture* NoHolder() noexcept;
+  std::unique_ptr<Dib8> surface_;  // null only in Missing()
   TPicture* holder_ = NoHolder();
 };
 
@@ -132,6 +147,9 @@ class TPicture {
   // The held graphic, or nullptr while the picture is empty.
   TBitmap* Graphic() noexcept { return bitmap_.get(); }
   const TBitmap* Graphic() const noexcept { return bitmap_.get(); }
+  // The held bitmap, or TBitmap::Missing() while the picture is empty: one load, no branch, for
+  // the per-pixel path.
+  TBitmap* HeldOrMissing() const noexcept { return held_or_missing_; }
 
   // The change report: marks the picture changed and, when the mark was clear, tells the
   // observer. Called for every change, once per pixel by the per-pixel fill; inline, so a
@@ -156,21 +174,31 @@ class TPicture {
 
  private:
   friend class TBitmap;  // its NoHolder() is a picture marked changed for good
+  struct MarkedForGood {};
+  constexpr explicit TPicture(MarkedForGood) noexcept : unseen_change_(true) {}
   void FirstUnseenChange() noexcept;
 
   std::unique_ptr<TBitmap> bitmap_;
+  TBitmap* held_or_missing_ = TBitmap::Missing();
   bool unseen_change_ = false;
   bool telling_observer_ = false;
   PictureObserver* observer_ = nullptr;
 };
 
 inline void TBitmap::Changed() noexcept { holder_->Changed(); }
+inline bool TBitmap::ChangeAlreadyReported() const noexcept { return holder_->HasUnseenChange(); }
 
 inline TBitmap& TCanvas::Owner() noexcept { return static_cast<TBitmap&>(*this); }
 
 inline void TCanvas::SetPixels(int x, int y, TColor color) {
-  platform::SetPixel(Handle(), x, y, ColorToRGB(color));
-  Owner().Changed();
+  // Each check reads its value first and they are combined without branching, so a loop of
+  // pixel sets has one branch to the long way (ReadyToSet says why).
+  const detail::ReadyPixel pixel = detail::ReadyToSet(handle_, y, static_cast<COLORREF>(color));
+  if (!(pixel.ready & (color >= 0) & Owner().ChangeAlreadyReported())) {
+    SetPixelsTheLongWay(x, y, color);
+    return;
+  }
+  detail::Store(pixel, x);
 }
 
 }  // namespace platform

@@ -31,9 +31,13 @@ namespace detail {
 
 constinit HandleTable<DeviceContext> device_contexts;
 
-COLORREF RefuseHandle() noexcept {
-  SetLastError(ERROR_INVALID_HANDLE);
-  return CLR_INVALID;
+COLORREF SetPixelTheLongWay(HDC dc, int x, int y, COLORREF color) noexcept {
+  Dib8* surface = SurfaceOf(dc);
+  if (surface == nullptr) return CLR_INVALID;
+  if (!surface->Contains(x, y)) return CLR_INVALID;
+  const PixelIndex index = surface->NearestPixelIndex(color);
+  surface->StoreIndex(x, y, index);
+  return ToColorRef(surface->Table()[static_cast<std::uint8_t>(index)]);
 }
 
 }  // namespace detail

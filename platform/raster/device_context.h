@@ -49,27 +49,61 @@ BOOL DeleteObject(HPALETTE palette);
 namespace detail {
 
 struct DeviceContext {
-  Dib8* surface = nullptr;
+  // Never null: a free slot points at Dib8::NoPixels(), which has no rows.
+  Dib8* surface = Dib8::NoPixels();
 };
 
 // Every device context of the process. It is in the header only so that SetPixel inlines into
 // its caller; everything else goes through the calls above.
 extern constinit HandleTable<DeviceContext> device_contexts;
 
-// The bad-handle path of SetPixel, out of line: sets ERROR_INVALID_HANDLE, returns CLR_INVALID.
-COLORREF RefuseHandle() noexcept;
+// A pixel set with nothing unusual about it: the handle is live, row y exists and the colour's
+// nearest entry is the remembered one. Every value is read before anything is decided and the
+// checks are combined without a branch, so that a loop of pixel sets has exactly one branch to
+// its slow path; the compiler can then tell that nothing on the fast path changes what the
+// checks read, and keep it in registers from the second pixel on.
+struct ReadyPixel {
+  bool ready;
+  PixelIndex* bits;  // of the surface; row y starts at bits + row_offset
+  std::ptrdiff_t row_offset;
+  unsigned width;
+  PixelIndex index;  // the nearest entry of the colour
+  const Dib8* surface;
+};
+
+inline ReadyPixel ReadyToSet(HDC dc, int y, COLORREF color) noexcept {
+  const std::uint32_t handle = static_cast<std::uint32_t>(dc);
+  Dib8& surface = *device_contexts.Slot(handle).surface;
+  const bool ready = device_contexts.IsLive(handle) &
+                     (static_cast<unsigned>(y) < static_cast<unsigned>(surface.Height())) &
+                     surface.RemembersNearest(color);
+  return {ready,
+          surface.PixelBits(),
+          y * surface.Stride(),
+          static_cast<unsigned>(surface.Width()),
+          surface.LastNearestIndex(),
+          &surface};
+}
+
+// Stores a ready pixel; CLR_INVALID when x is outside the row.
+inline COLORREF Store(const ReadyPixel& pixel, int x) noexcept {
+  if (static_cast<unsigned>(x) >= pixel.width) return CLR_INVALID;
+  pixel.bits[pixel.row_offset + x] = pixel.index;
+  return ToColorRef(pixel.surface->Table()[static_cast<std::uint8_t>(pixel.index)]);
+}
+
+// SetPixel when the pixel is not ready: the handle checked (ERROR_INVALID_HANDLE), the pixel
+// clipped, the nearest entry searched for. Out of line and cold, off the per-pixel path.
+[[gnu::cold, gnu::noinline]] COLORREF SetPixelTheLongWay(HDC dc, int x, int y,
+                                                         COLORREF color) noexcept;
 
 }  // namespace detail
 
 inline COLORREF SetPixel(HDC dc, int x, int y, COLORREF color) {
-  const detail::DeviceContext* context =
-      detail::device_contexts.Find(static_cast<std::uint32_t>(dc));
-  if (context == nullptr) return detail::RefuseHandle();
-  Dib8& surface = *context->surface;
-  if (!surface.Contains(x, y)) return CLR_INVALID;
-  const PixelIndex index = surface.NearestPixelIndex(color);
-  surface.StoreIndex(x, y, index);
-  return ToColorRef(surface.Table()[static_cast<std::uint8_t>(index)]);
+  const detail::ReadyPixel pixel = detail::ReadyToSet(dc, y, color);
+  if (!pixel.ready) [[unlikely]]
+    return detail::SetPixelTheLongWay(dc, x, y, color);
+  return detail::Store(pixel, x);
 }
 
 }  // namespace platform

@@ -20,6 +20,8 @@ std::uint64_t NextTableGeneration() noexcept {
 
 }  // namespace
 
+constinit Dib8 Dib8::no_pixels_;
+
 std::unique_ptr<Dib8> Dib8::Create(int width, int height, const ColorTable& table,
                                    std::uint8_t fill) {
   if (width < 0 || height < 0) {

@@ -36,6 +36,11 @@ class Dib8 {
   Dib8(const Dib8&) = delete;
   Dib8& operator=(const Dib8&) = delete;
 
+  // A bitmap without pixels that is never written: where a device context slot points while no
+  // surface is behind it, so the per-pixel path may read a surface before it has checked the
+  // handle, with no branch in between. No row of it exists and it remembers no colour.
+  static constexpr Dib8* NoPixels() noexcept { return &no_pixels_; }
+
   int Width() const noexcept { return width_; }
   int Height() const noexcept { return height_; }
   std::ptrdiff_t Stride() const noexcept { return stride_; }
@@ -56,6 +61,9 @@ class Dib8 {
     return static_cast<unsigned>(x) < static_cast<unsigned>(width_) &&
            static_cast<unsigned>(y) < static_cast<unsigned>(height_);
   }
+  // The first pixel as a stored index: the per-pixel path's view of the pixels, through which
+  // a store changes pixels and nothing else. Pixel (x, y) is at y * Stride() + x.
+  PixelIndex* PixelBits() noexcept { return bits_.get(); }
   // Stores `index` at (x, y), which must be inside (Contains).
   void StoreIndex(int x, int y, PixelIndex index) noexcept {
     assert(Contains(x, y));
@@ -83,6 +91,10 @@ class Dib8 {
       return last_.index;
     return CachedNearestIndex(key);
   }
+  // Whether `color`'s answer is the remembered one, so NearestPixelIndex would not search.
+  bool RemembersNearest(COLORREF color) const noexcept {
+    return (color & 0x00FFFFFF) == last_.color;
+  }
   // The colour NearestPixelIndex answered last (masked; CLR_INVALID when none since the table
   // was created or written) and its answer.
   COLORREF LastNearestColor() const noexcept { return last_.color; }
@@ -91,6 +103,17 @@ class Dib8 {
  private:
   Dib8(int width, int height, std::ptrdiff_t stride, std::size_t size_bytes,
        std::unique_ptr<PixelIndex[]> bits, const ColorTable& table) noexcept;
+  // NoPixels(): 0 × 0, no storage, nothing remembered.
+  constexpr Dib8() noexcept
+      : width_(0),
+        height_(0),
+        stride_(0),
+        last_{CLR_INVALID, PixelIndex{0}},
+        size_bytes_(0),
+        table_{},
+        table_generation_(0),
+        nearest_cache_{} {}
+  static Dib8 no_pixels_;
 
   struct CacheEntry {
     COLORREF color;  // CLR_INVALID marks an empty entry: no masked colour equals it.
