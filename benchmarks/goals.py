@@ -117,15 +117,20 @@ def summarise(results):
     summary = {}
     for name, entries in by_name.items():
         unit = scale[entries[0]["time_unit"]]
-        # Benchmarks that talk to the X server are timed by the wall clock, the others by the
-        # CPU time of the process (what they spend is all their own).
-        clock = "real_time" if name.startswith(("screen/", "remote/")) else "cpu_time"
+        # Benchmarks that talk to the X server are timed by the wall clock, and so are those
+        # registered with UseRealTime; the others by the CPU time of the process (what they
+        # spend is all their own).
+        wall = name.startswith(("screen/", "remote/")) or \
+            entries[0]["run_name"].endswith("/real_time")
+        clock = "real_time" if wall else "cpu_time"
         seconds = Summary([e[clock] * unit for e in entries])
         per_item = None
         if all("items_per_second" in e for e in entries):
             # From the same clock as `seconds`, so per-item costs compare within a group.
             per_item = Summary([1e9 / e["items_per_second"] for e in entries])
-        summary[name] = {"seconds": seconds, "ns_per_item": per_item, "entries": entries}
+        summary[name] = {"seconds": seconds, "ns_per_item": per_item, "entries": entries,
+                         "by_repetition": {e.get("repetition_index", 0): e[clock] * unit
+                                           for e in entries}}
     return summary
 
 
@@ -189,15 +194,20 @@ def goal_rows(m, startup):
         g.ratio("per pixel", "SetPixel through Image1's canvas ÷ fair floor (every check at every "
                 "pixel, values held in registers)", text, test, g.per_item("pixel/our_set_pixel"),
                 g.per_item("pixel/fair_floor"))
+    # From outside, like with like: both runs and the floor at 16 × the area, all by the wall
+    # clock; each repetition's "Scan Lines" run is subtracted from the "Canvas.Pixels" run of the
+    # same round of the interleaved repetitions.
     canvas_run, scan_run = "screen/run/canvas_pixels/ppi:384", "screen/run/scan_lines/ppi:384"
-    if g.have(canvas_run, scan_run, "pixel/fair_floor"):
+    floor_16 = "pixel/fair_floor/ppi:384"
+    if g.have(canvas_run, scan_run, floor_16):
         text, test = at_most(1.3)
         pixels = m[canvas_run]["entries"][0]["pixels_per_run"]
-        canvas, scan = g.seconds(canvas_run), g.seconds(scan_run)
-        beyond = Summary([1e9 * (canvas.median - scan.median) / pixels])
-        beyond.fastest = 1e9 * (canvas.fastest - scan.fastest) / pixels
-        g.ratio("per pixel", '("Canvas.Pixels" run − "Scan Lines" run) per pixel set, 16 × area, '
-                "÷ fair floor", text, test, beyond, g.per_item("pixel/fair_floor"))
+        canvas, scan = m[canvas_run]["by_repetition"], m[scan_run]["by_repetition"]
+        beyond = Summary([1e9 * (canvas[i] - scan[i]) / pixels
+                          for i in sorted(canvas.keys() & scan.keys())])
+        g.ratio("per pixel", '("Canvas.Pixels" run − "Scan Lines" run of the same round) per '
+                "pixel set, 16 × area, ÷ fair floor at 16 × area, all by the wall clock", text,
+                test, beyond, g.per_item(floor_16))
     if g.have("pixel/our_set_pixel", "pixel/loop_without_layers"):
         g.ratio("(per pixel)", "SetPixel through Image1's canvas ÷ the program's loop without its "
                 "object layers, for information", "—", lambda r: True,
@@ -312,6 +322,7 @@ def reference_rows(m, startup):
 
     add("SetPixel through Image1's canvas, per pixel", "pixel/our_set_pixel", True)
     add("fair floor, per pixel", "pixel/fair_floor", True)
+    add("fair floor at 16 × the area, per pixel, wall clock", "pixel/fair_floor/ppi:384", True)
     add("the program's loop without its object layers, per pixel", "pixel/loop_without_layers",
         True)
     add("bare call through a pointer, per pixel", "pixel/bare_call", True)

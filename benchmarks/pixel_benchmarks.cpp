@@ -122,10 +122,10 @@ void LoopWithoutLayers(benchmark::State& state) {
   if (image.invalidations != 3 * state.iterations()) Fail(state, "the loop lost a change");
 }
 
-// The fair floor on Image1's bitmap: its bytes, its table, a handle of the floor's own. The
-// window system is told by a counter.
-void FairFloor(benchmark::State& state) {
-  HeadlessWindow window;
+// The fair floor on Image1's bitmap at `density`: its bytes, its table, a handle of the floor's
+// own. The window system is told by a counter.
+void FairFloorAt(benchmark::State& state, int density) {
+  HeadlessWindow window(density);
   platform::Dib8& dib = window.Form().Image1->Picture()->Graphic()->Surface();
   fair_floor::Surface surface{dib.Bits().data(), dib.Stride(), dib.Width(), dib.Height(),
                               &dib.Table()};
@@ -146,7 +146,7 @@ void FairFloor(benchmark::State& state) {
     }
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(state.iterations() * kRunPixels);
+  state.SetItemsProcessed(state.iterations() * kPasses * image.width * image.height);
   fair_floor::DeleteHandle(canvas.handle);
   if (!ImageHolds(window.Form(), bench::kBlueIndex)) Fail(state, "the floor left a wrong pixel");
   if (told != 3 * state.iterations()) Fail(state, "the floor lost a change");
@@ -263,7 +263,11 @@ void NearestSearchUncached(benchmark::State& state) {
 }  // namespace
 
 void RegisterPixelBenchmarks() {
-  benchmark::RegisterBenchmark("pixel/fair_floor", FairFloor);
+  benchmark::RegisterBenchmark("pixel/fair_floor", FairFloorAt, kDesignDensity);
+  // At 16 × the area and by the wall clock, as the runs that the goal's outside row subtracts
+  // are timed: the bitmap no longer fits the caches there, for the floor as for the program.
+  benchmark::RegisterBenchmark("pixel/fair_floor/ppi:384", FairFloorAt, k16FoldAreaDensity)
+      ->UseRealTime();
   benchmark::RegisterBenchmark("pixel/loop_without_layers", LoopWithoutLayers);
   benchmark::RegisterBenchmark("pixel/bare_call", BareCall);
   benchmark::RegisterBenchmark("pixel/our_set_pixel", OurSetPixel);

@@ -176,9 +176,11 @@ TEST(TCanvas, SetPixelsStoresTheNearestEntry) {
     TColor color;
     COLORREF shown;
   };
+  // In this order: each colour follows a remembered one. 0x000005 is remembered just before
+  // clWindow, the system colour with the same low bytes, which must still be looked up.
   constexpr Case kCases[] = {
-      {clRed, RGB(255, 0, 0)},        {clBlue, RGB(0, 0, 255)}, {clWhite, RGB(255, 255, 255)},
-      {clWindow, RGB(255, 255, 255)}, {clBlack, RGB(0, 0, 0)},
+      {clRed, RGB(255, 0, 0)},  {clBlue, RGB(0, 0, 255)},       {clWhite, RGB(255, 255, 255)},
+      {0x000005, RGB(0, 0, 0)}, {clWindow, RGB(255, 255, 255)}, {clBlack, RGB(0, 0, 0)},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(::testing::Message() << std::hex << c.color);
