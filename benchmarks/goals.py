@@ -194,20 +194,26 @@ def goal_rows(m, startup):
         g.ratio("per pixel", "SetPixel through Image1's canvas ÷ fair floor (every check at every "
                 "pixel, values held in registers)", text, test, g.per_item("pixel/our_set_pixel"),
                 g.per_item("pixel/fair_floor"))
-    # From outside, like with like: both runs and the floor at 16 × the area, all by the wall
-    # clock; each repetition's "Scan Lines" run is subtracted from the "Canvas.Pixels" run of the
-    # same round of the interleaved repetitions.
+    # From outside, like with like: what a "Canvas.Pixels" run costs beyond the "Scan Lines" run,
+    # against what the fair floor's pixel-by-pixel rows cost beyond memset rows in the same raw
+    # pipeline (expand, XShmPutImage, XSync), all at 16 × the area and by the wall clock, so the
+    # caches are left as a run leaves them; each difference is taken within one round of the
+    # interleaved repetitions.
     canvas_run, scan_run = "screen/run/canvas_pixels/ppi:384", "screen/run/scan_lines/ppi:384"
-    floor_16 = "pixel/fair_floor/ppi:384"
-    if g.have(canvas_run, scan_run, floor_16):
+    floor_run = "screen/raw/shm_fair_floor_pipeline_3_passes/ppi:384"
+    memset_run = "screen/raw/shm_memset_pipeline_3_passes/ppi:384"
+    if g.have(canvas_run, scan_run, floor_run, memset_run):
         text, test = at_most(1.3)
-        pixels = m[canvas_run]["entries"][0]["pixels_per_run"]
-        canvas, scan = m[canvas_run]["by_repetition"], m[scan_run]["by_repetition"]
-        beyond = Summary([1e9 * (canvas[i] - scan[i]) / pixels
-                          for i in sorted(canvas.keys() & scan.keys())])
-        g.ratio("per pixel", '("Canvas.Pixels" run − "Scan Lines" run of the same round) per '
-                "pixel set, 16 × area, ÷ fair floor at 16 × area, all by the wall clock", text,
-                test, beyond, g.per_item(floor_16))
+
+        def beyond(slow, fast):
+            pixels = m[slow]["entries"][0]["pixels_per_run"]
+            a, b = m[slow]["by_repetition"], m[fast]["by_repetition"]
+            return Summary([1e9 * (a[i] - b[i]) / pixels for i in sorted(a.keys() & b.keys())])
+
+        g.ratio("per pixel", '("Canvas.Pixels" run − "Scan Lines" run) per pixel set ÷ (the fair '
+                "floor's rows − memset rows, each expanded, put with XShmPutImage and synced) "
+                "per pixel set, 16 × area, differences within one round", text, test,
+                beyond(canvas_run, scan_run), beyond(floor_run, memset_run))
     if g.have("pixel/our_set_pixel", "pixel/loop_without_layers"):
         g.ratio("(per pixel)", "SetPixel through Image1's canvas ÷ the program's loop without its "
                 "object layers, for information", "—", lambda r: True,
@@ -322,7 +328,6 @@ def reference_rows(m, startup):
 
     add("SetPixel through Image1's canvas, per pixel", "pixel/our_set_pixel", True)
     add("fair floor, per pixel", "pixel/fair_floor", True)
-    add("fair floor at 16 × the area, per pixel, wall clock", "pixel/fair_floor/ppi:384", True)
     add("the program's loop without its object layers, per pixel", "pixel/loop_without_layers",
         True)
     add("bare call through a pointer, per pixel", "pixel/bare_call", True)
@@ -339,6 +344,10 @@ def reference_rows(m, startup):
         add(f"3 × (32-bit fill into the shared image, XShmPutImage, XSync), {area} area",
             f"screen/raw/shm_fill32_3_passes/ppi:{ppi}")
     add("3 × (fill rows, expand, XShmPutImage, XSync)", "screen/raw/shm_pipeline_3_passes")
+    add("3 × (the fair floor's rows, expand, XShmPutImage, XSync), 16 × area",
+        "screen/raw/shm_fair_floor_pipeline_3_passes/ppi:384")
+    add("3 × (memset rows, expand, XShmPutImage, XSync), 16 × area",
+        "screen/raw/shm_memset_pipeline_3_passes/ppi:384")
     add("our repaint of Image1 (MIT-SHM)", "screen/repaint/image1")
     add("our painter alone (MIT-SHM)", "screen/repaint/painter")
     add("XShmPutImage + XSync", "screen/raw/shm_put_sync")

@@ -264,10 +264,6 @@ void NearestSearchUncached(benchmark::State& state) {
 
 void RegisterPixelBenchmarks() {
   benchmark::RegisterBenchmark("pixel/fair_floor", FairFloorAt, kDesignDensity);
-  // At 16 × the area and by the wall clock, as the runs that the goal's outside row subtracts
-  // are timed: the bitmap no longer fits the caches there, for the floor as for the program.
-  benchmark::RegisterBenchmark("pixel/fair_floor/ppi:384", FairFloorAt, k16FoldAreaDensity)
-      ->UseRealTime();
   benchmark::RegisterBenchmark("pixel/loop_without_layers", LoopWithoutLayers);
   benchmark::RegisterBenchmark("pixel/bare_call", BareCall);
   benchmark::RegisterBenchmark("pixel/our_set_pixel", OurSetPixel);

@@ -27,6 +27,7 @@
 
 #include "bench/color_table.h"
 #include "bench/fill_benchmarks.h"
+#include "benchmarks/fair_floor.h"
 #include "benchmarks/screens.h"
 #include "benchmarks/suite.h"
 #include "platform/forms/scaling.h"
@@ -240,6 +241,53 @@ void ShmFill32ThreePasses(benchmark::State& state) {
   TimeThreePasses(state, window, size, rows, pass);
 }
 
+// The colour a "Canvas.Pixels" pass sets where a "Scan Lines" pass stores `index`.
+platform::TColor PassColor(std::uint8_t index) {
+  switch (index) {
+    case bench::kRedIndex:
+      return platform::clRed;
+    case bench::kGreenIndex:
+      return platform::clGreen;
+    case bench::kBlueIndex:
+      return platform::clBlue;
+    default:
+      return platform::clWhite;
+  }
+}
+
+// The floor of what a "Canvas.Pixels" run costs beyond a "Scan Lines" run, from outside, at the
+// image's size for the density: three passes of [colour the 8-bit rows, expand, XShmPutImage,
+// XSync], the rows coloured pixel by pixel by the fair floor (fair_floor.h) or by memset. Both
+// leave the caches as a run does (the expansion and the server's copy pass over the image
+// between passes), so their difference, per pixel set, is the fair floor as the outside row
+// needs it.
+void ShmRowsPipelineThreePasses(benchmark::State& state, bool pixel_by_pixel) {
+  const Size size(static_cast<int>(state.range(0)));
+  RawWindow window(SharedMemoryDisplay(), size.width, size.height);
+  SharedImage shared(window, size);
+  IndexedRows rows(size);
+  platform::ColorTable table;
+  bench::BuildColorTable(table);
+  fair_floor::Surface surface{rows.bits.data(), rows.stride, size.width, size.height, &table};
+  fair_floor::Canvas canvas{&surface, fair_floor::MakeHandle(surface)};
+  fair_floor::Image image{size.width, size.height, &canvas, false, [](fair_floor::Image&) {},
+                          nullptr};
+  const auto pass = [&](std::uint8_t index) {
+    if (pixel_by_pixel) {
+      fair_floor::Fill(image, PassColor(index));
+      image.unseen_change = false;  // the repaint below
+    } else {
+      rows.Fill(index);
+    }
+    rows.Expand(shared.image()->data, shared.image()->bytes_per_line);
+    XShmPutImage(window.display(), window.window(), window.gc(), shared.image(), 0, 0, 0, 0,
+                 size.width, size.height, False);
+    XSync(window.display(), False);
+  };
+  TimeThreePasses(state, window, size, rows, pass);
+  fair_floor::DeleteHandle(canvas.handle);
+}
+
 // An XImage over pixels of our own, sent with XPutImage.
 class PlainImage {
  public:
@@ -381,6 +429,17 @@ void RegisterRawLimits() {
   ScaledFromQuarterTo16(RegisterScreen("screen/raw/shm_fill32_3_passes", ShmFill32ThreePasses))
       ->UseRealTime();
   RegisterScreen("screen/raw/fltk_draw_image_sync", ToolkitDrawImageSync)->UseRealTime();
+  for (const bool pixel_by_pixel : {true, false}) {
+    RegisterScreen(pixel_by_pixel ? "screen/raw/shm_fair_floor_pipeline_3_passes"
+                                  : "screen/raw/shm_memset_pipeline_3_passes",
+                   [pixel_by_pixel](benchmark::State& state) {
+                     ShmRowsPipelineThreePasses(state, pixel_by_pixel);
+                   })
+        ->ArgName("ppi")
+        ->Arg(k16FoldAreaDensity)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+  }
   RegisterScreen("screen/pixel/xdrawpoint_pixmap", XDrawPointPixmap)->UseRealTime();
 }
 
