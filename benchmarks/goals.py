@@ -2,7 +2,9 @@
 """Runs the benchmark suite and prints the performance goals with their measured ratios.
 
 The binary runs three times: once with the toolkit on a local socket with MIT-SHM (everything),
-then with --toolkit_link=unix and --toolkit_link=tcp (the remote rows only). Each ratio divides
+then with --toolkit_link=unix and --toolkit_link=tcp (the remote rows only); then the per-pixel
+and "Scan Lines" goals' benchmarks run alone in five more processes, whose repetitions those
+goals take together. Each ratio divides
 two benchmarks of the same run, whose repetitions were interleaved, so load on the machine falls
 on both sides alike. Every benchmark is summed up by the median of its repetitions, the fastest,
 and their spread ((slowest - fastest) / median); a goal is met when the ratio of the medians is
@@ -44,6 +46,17 @@ PLOT_ROWS = [
     ("screen/pixel/xdrawpoint_pixmap", "XDrawPoint into a pixmap"),
     ("pixel/nearest_search_uncached", "nearest colour, all 256 entries, per call"),
 ]
+
+# The per-pixel and "Scan Lines" goals' benchmarks, run again in processes of their own: on this
+# machine how fast a process stores to memory differs from process to process (README,
+# Performance), so those goals take their medians over several processes.
+PER_PROCESS_FILTER = ("^(pixel/(our_set_pixel|fair_floor)$"
+                      "|screen/run/(canvas_pixels|scan_lines)/ppi:384"
+                      "|screen/raw/shm_(fair_floor|memset)_pipeline_3_passes/"
+                      "|screen/run/scan_lines/ppi:96"
+                      "|screen/raw/shm_fill32_3_passes/ppi:96"
+                      "|screen/raw/shm_pipeline_3_passes)")
+PROCESSES = 5
 
 # The idle gap before each click-like run (kClickIdleGap in suite.h).
 CLICK_IDLE_MS = 250
@@ -182,8 +195,8 @@ class Goals:
         return self.m[name]["ns_per_item"]
 
 
-def goal_rows(m, startup):
-    g = Goals(m)
+def goal_rows(m, startup, per_process):
+    g = Goals(per_process)
     at_most = lambda limit: (f"≤ {limit}", lambda r: r <= limit)
     at_least = lambda limit: (f"≥ {limit}", lambda r: r >= limit)
 
@@ -192,7 +205,7 @@ def goal_rows(m, startup):
     if g.have("pixel/our_set_pixel", "pixel/fair_floor"):
         text, test = at_most(1.3)
         g.ratio("per pixel", "SetPixel through Image1's canvas ÷ fair floor (every check at every "
-                "pixel, values held in registers)", text, test, g.per_item("pixel/our_set_pixel"),
+                "pixel, values held in registers), medians over 5 processes", text, test, g.per_item("pixel/our_set_pixel"),
                 g.per_item("pixel/fair_floor"))
     # From outside, like with like: what a "Canvas.Pixels" run costs beyond the "Scan Lines" run,
     # against what the fair floor's pixel-by-pixel rows cost beyond memset rows in the same raw
@@ -206,14 +219,15 @@ def goal_rows(m, startup):
         text, test = at_most(1.3)
 
         def beyond(slow, fast):
-            pixels = m[slow]["entries"][0]["pixels_per_run"]
-            a, b = m[slow]["by_repetition"], m[fast]["by_repetition"]
+            pixels = g.m[slow]["entries"][0]["pixels_per_run"]
+            a, b = g.m[slow]["by_repetition"], g.m[fast]["by_repetition"]
             return Summary([1e9 * (a[i] - b[i]) / pixels for i in sorted(a.keys() & b.keys())])
 
         g.ratio("per pixel", '("Canvas.Pixels" run − "Scan Lines" run) per pixel set ÷ (the fair '
                 "floor's rows − memset rows, each expanded, put with XShmPutImage and synced) "
-                "per pixel set, 16 × area, differences within one round", text, test,
+                "per pixel set, 16 × area, differences within one round, medians over 5 processes", text, test,
                 beyond(canvas_run, scan_run), beyond(floor_run, memset_run))
+    g.m = m
     if g.have("pixel/our_set_pixel", "pixel/loop_without_layers"):
         g.ratio("(per pixel)", "SetPixel through Image1's canvas ÷ the program's loop without its "
                 "object layers, for information", "—", lambda r: True,
@@ -223,20 +237,22 @@ def goal_rows(m, startup):
         g.ratio("per pixel", "pixman 1 × 1 fill ÷ SetPixel through Image1's canvas", text, test,
                 g.per_item("pixel/pixman_fill_1x1"), g.per_item("pixel/our_set_pixel"))
 
-    # "Scan Lines" on the local screen.
+    # "Scan Lines" on the local screen, over the processes of their own.
+    g.m = per_process
     run = "screen/run/scan_lines/ppi:96"
     if g.have(run, "screen/raw/shm_fill32_3_passes/ppi:96"):
         text, test = at_most(1.25)
         g.ratio("scan lines", '"Scan Lines" run ÷ 3 × (32-bit fill straight into the shared '
-                "image, XShmPutImage, XSync)", text, test, g.seconds(run),
+                "image, XShmPutImage, XSync), medians over 5 processes", text, test, g.seconds(run),
                 g.seconds("screen/raw/shm_fill32_3_passes/ppi:96"))
     if g.have(run, "screen/raw/shm_pipeline_3_passes"):
         text, test = at_most(1.3)
-        g.ratio("scan lines", '"Scan Lines" run ÷ 3 × (fill rows, expand, XShmPutImage, XSync)',
-                text, test, g.seconds(run), g.seconds("screen/raw/shm_pipeline_3_passes"))
+        g.ratio("scan lines", '"Scan Lines" run ÷ 3 × (fill rows, expand, XShmPutImage, XSync), '
+                "medians over 5 processes", text, test, g.seconds(run), g.seconds("screen/raw/shm_pipeline_3_passes"))
 
     # Remote displays: the program's window and painter against the raw pipeline on the same
     # connection.
+    g.m = m
     for link, label in (("tcp", "over TCP (127.0.0.1)"),
                         ("unix", "local socket without MIT-SHM")):
         for ppi, area in ((96, "1 ×"), (384, "16 ×")):
@@ -479,9 +495,16 @@ def main():
     for extra in ([], ["--toolkit_link=unix"], ["--toolkit_link=tcp"]):
         results["benchmarks"] += run_suite(arguments.binary, arguments.repetitions,
                                            arguments.min_time, extra)["benchmarks"]
+    per_process_results = {"benchmarks": []}
+    for process in range(PROCESSES):
+        for entry in run_suite(arguments.binary, arguments.repetitions, arguments.min_time,
+                               [f"--benchmark_filter={PER_PROCESS_FILTER}"])["benchmarks"]:
+            # Rounds are paired within a process only.
+            entry["repetition_index"] = process * 1000 + entry.get("repetition_index", 0)
+            per_process_results["benchmarks"].append(entry)
     m = summarise(results)
     startup = startup_summary(m)
-    goals, missing = goal_rows(m, startup)
+    goals, missing = goal_rows(m, startup, summarise(per_process_results))
     table = markdown(goals, reference_rows(m, startup), missing)
     print(table)
     print(f"\nLoad average before the runs: {loads}", file=sys.stderr)
