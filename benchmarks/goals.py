@@ -172,10 +172,11 @@ def startup_summary(m, name=STARTUP):
 
 
 class Goals:
-    def __init__(self, m):
+    def __init__(self, m, joining=None):
+        """Goals on the summaries `m`; with `joining`, their rows go on in that one's table."""
         self.m = m
-        self.rows = []
-        self.missing = []
+        self.rows = joining.rows if joining else []
+        self.missing = joining.missing if joining else []
 
     def have(self, *names):
         missing = [n for n in names if n not in self.m]
@@ -196,17 +197,19 @@ class Goals:
 
 
 def goal_rows(m, startup, per_process):
-    g = Goals(per_process)
+    g = Goals(m)
+    # The per-pixel and "Scan Lines" goals, from the processes of their own (PER_PROCESS_FILTER).
+    pp = Goals(per_process, joining=g)
     at_most = lambda limit: (f"≤ {limit}", lambda r: r <= limit)
     at_least = lambda limit: (f"≥ {limit}", lambda r: r >= limit)
 
     # Per-pixel path, against the fair floor: in the suite, and from outside (what a
     # "Canvas.Pixels" run costs beyond a "Scan Lines" run, per pixel set, at 16 × the area).
-    if g.have("pixel/our_set_pixel", "pixel/fair_floor"):
+    if pp.have("pixel/our_set_pixel", "pixel/fair_floor"):
         text, test = at_most(1.3)
-        g.ratio("per pixel", "SetPixel through Image1's canvas ÷ fair floor (every check at every "
-                "pixel, values held in registers), medians over 5 processes", text, test, g.per_item("pixel/our_set_pixel"),
-                g.per_item("pixel/fair_floor"))
+        pp.ratio("per pixel", "SetPixel through Image1's canvas ÷ fair floor (every check at every "
+                 "pixel, values held in registers), medians over 5 processes", text, test,
+                 pp.per_item("pixel/our_set_pixel"), pp.per_item("pixel/fair_floor"))
     # From outside, like with like: what a "Canvas.Pixels" run costs beyond the "Scan Lines" run,
     # against what the fair floor's pixel-by-pixel rows cost beyond memset rows in the same raw
     # pipeline (expand, XShmPutImage, XSync), all at 16 × the area and by the wall clock, so the
@@ -215,19 +218,19 @@ def goal_rows(m, startup, per_process):
     canvas_run, scan_run = "screen/run/canvas_pixels/ppi:384", "screen/run/scan_lines/ppi:384"
     floor_run = "screen/raw/shm_fair_floor_pipeline_3_passes/ppi:384"
     memset_run = "screen/raw/shm_memset_pipeline_3_passes/ppi:384"
-    if g.have(canvas_run, scan_run, floor_run, memset_run):
+    if pp.have(canvas_run, scan_run, floor_run, memset_run):
         text, test = at_most(1.3)
 
         def beyond(slow, fast):
-            pixels = g.m[slow]["entries"][0]["pixels_per_run"]
-            a, b = g.m[slow]["by_repetition"], g.m[fast]["by_repetition"]
+            pixels = pp.m[slow]["entries"][0]["pixels_per_run"]
+            a, b = pp.m[slow]["by_repetition"], pp.m[fast]["by_repetition"]
             return Summary([1e9 * (a[i] - b[i]) / pixels for i in sorted(a.keys() & b.keys())])
 
-        g.ratio("per pixel", '("Canvas.Pixels" run − "Scan Lines" run) per pixel set ÷ (the fair '
-                "floor's rows − memset rows, each expanded, put with XShmPutImage and synced) "
-                "per pixel set, 16 × area, differences within one round, medians over 5 processes", text, test,
-                beyond(canvas_run, scan_run), beyond(floor_run, memset_run))
-    g.m = m
+        pp.ratio("per pixel", '("Canvas.Pixels" run − "Scan Lines" run) per pixel set ÷ (the fair '
+                 "floor's rows − memset rows, each expanded, put with XShmPutImage and synced) "
+                 "per pixel set, 16 × area, differences within one round, medians over 5 "
+                 "processes", text, test, beyond(canvas_run, scan_run),
+                 beyond(floor_run, memset_run))
     if g.have("pixel/our_set_pixel", "pixel/loop_without_layers"):
         g.ratio("(per pixel)", "SetPixel through Image1's canvas ÷ the program's loop without its "
                 "object layers, for information", "—", lambda r: True,
@@ -238,21 +241,20 @@ def goal_rows(m, startup, per_process):
                 g.per_item("pixel/pixman_fill_1x1"), g.per_item("pixel/our_set_pixel"))
 
     # "Scan Lines" on the local screen, over the processes of their own.
-    g.m = per_process
     run = "screen/run/scan_lines/ppi:96"
-    if g.have(run, "screen/raw/shm_fill32_3_passes/ppi:96"):
+    if pp.have(run, "screen/raw/shm_fill32_3_passes/ppi:96"):
         text, test = at_most(1.25)
-        g.ratio("scan lines", '"Scan Lines" run ÷ 3 × (32-bit fill straight into the shared '
-                "image, XShmPutImage, XSync), medians over 5 processes", text, test, g.seconds(run),
-                g.seconds("screen/raw/shm_fill32_3_passes/ppi:96"))
-    if g.have(run, "screen/raw/shm_pipeline_3_passes"):
+        pp.ratio("scan lines", '"Scan Lines" run ÷ 3 × (32-bit fill straight into the shared '
+                 "image, XShmPutImage, XSync), medians over 5 processes", text, test,
+                 pp.seconds(run), pp.seconds("screen/raw/shm_fill32_3_passes/ppi:96"))
+    if pp.have(run, "screen/raw/shm_pipeline_3_passes"):
         text, test = at_most(1.3)
-        g.ratio("scan lines", '"Scan Lines" run ÷ 3 × (fill rows, expand, XShmPutImage, XSync), '
-                "medians over 5 processes", text, test, g.seconds(run), g.seconds("screen/raw/shm_pipeline_3_passes"))
+        pp.ratio("scan lines", '"Scan Lines" run ÷ 3 × (fill rows, expand, XShmPutImage, XSync), '
+                 "medians over 5 processes", text, test, pp.seconds(run),
+                 pp.seconds("screen/raw/shm_pipeline_3_passes"))
 
     # Remote displays: the program's window and painter against the raw pipeline on the same
     # connection.
-    g.m = m
     for link, label in (("tcp", "over TCP (127.0.0.1)"),
                         ("unix", "local socket without MIT-SHM")):
         for ppi, area in ((96, "1 ×"), (384, "16 ×")):

@@ -122,10 +122,10 @@ void LoopWithoutLayers(benchmark::State& state) {
   if (image.invalidations != 3 * state.iterations()) Fail(state, "the loop lost a change");
 }
 
-// The fair floor on Image1's bitmap at `density`: its bytes, its table, a handle of the floor's
-// own. The window system is told by a counter.
-void FairFloorAt(benchmark::State& state, int density) {
-  HeadlessWindow window(density);
+// The fair floor on Image1's bitmap: its bytes, its table, a handle of the floor's own. The
+// window system is told by a counter.
+void FairFloor(benchmark::State& state) {
+  HeadlessWindow window;
   platform::Dib8& dib = window.Form().Image1->Picture()->Graphic()->Surface();
   fair_floor::Surface surface{dib.Bits().data(), dib.Stride(), dib.Width(), dib.Height(),
                               &dib.Table()};
@@ -146,7 +146,7 @@ void FairFloorAt(benchmark::State& state, int density) {
     }
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(state.iterations() * kPasses * image.width * image.height);
+  state.SetItemsProcessed(state.iterations() * kRunPixels);
   fair_floor::DeleteHandle(canvas.handle);
   if (!ImageHolds(window.Form(), bench::kBlueIndex)) Fail(state, "the floor left a wrong pixel");
   if (told != 3 * state.iterations()) Fail(state, "the floor lost a change");
@@ -263,7 +263,7 @@ void NearestSearchUncached(benchmark::State& state) {
 }  // namespace
 
 void RegisterPixelBenchmarks() {
-  benchmark::RegisterBenchmark("pixel/fair_floor", FairFloorAt, kDesignDensity);
+  benchmark::RegisterBenchmark("pixel/fair_floor", FairFloor);
   benchmark::RegisterBenchmark("pixel/loop_without_layers", LoopWithoutLayers);
   benchmark::RegisterBenchmark("pixel/bare_call", BareCall);
   benchmark::RegisterBenchmark("pixel/our_set_pixel", OurSetPixel);

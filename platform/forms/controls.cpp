@@ -3,7 +3,6 @@
 #include <cassert>
 
 #include "platform/forms/application.h"
-#include "platform/system/exception.h"
 
 namespace platform {
 

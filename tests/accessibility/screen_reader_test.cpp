@@ -7,6 +7,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 #include "tests/support/accessibility_buses.h"
@@ -122,6 +123,19 @@ class ScreenReaderFixture : public ProgramFixture {
   }
 
   bool ModuleLoaded() { return MapsFileContaining(program_->Pid(), kModule); }
+
+  // Serves a screen reader, then `lose_bus` kills one of the buses under it: a click still runs
+  // and writes its result, and the window still closes cleanly.
+  void ExpectOutlives(const std::function<void()>& lose_bus) {
+    StartBuses();
+    accessibility_bus_->SetEnabled(true);
+    LaunchOnBus();
+    ASSERT_FALSE(Tree().empty());
+    lose_bus();
+    Click(kScanLinesButton);
+    EXPECT_TRUE(IsCLocaleTimeText(Read(kEditTimeMatrix)));
+    ExpectCloseEndsCleanly();
+  }
 
   WindowManager manager_;
   std::unique_ptr<SessionBus> session_bus_;
@@ -381,25 +395,11 @@ TEST_F(ScreenReader, AnswersARequestMadeDuringARunAfterIt) {
 }
 
 TEST_F(ScreenReader, OutlivesTheAccessibilityBus) {
-  StartBuses();
-  accessibility_bus_->SetEnabled(true);
-  LaunchOnBus();
-  ASSERT_FALSE(Tree().empty());
-  accessibility_bus_->Kill();
-  Click(kScanLinesButton);
-  EXPECT_TRUE(IsCLocaleTimeText(Read(kEditTimeMatrix)));
-  ExpectCloseEndsCleanly();
+  ExpectOutlives([this] { accessibility_bus_->Kill(); });
 }
 
 TEST_F(ScreenReader, OutlivesTheSessionBus) {
-  StartBuses();
-  accessibility_bus_->SetEnabled(true);
-  LaunchOnBus();
-  ASSERT_FALSE(Tree().empty());
-  session_bus_->Kill();
-  Click(kScanLinesButton);
-  EXPECT_TRUE(IsCLocaleTimeText(Read(kEditTimeMatrix)));
-  ExpectCloseEndsCleanly();
+  ExpectOutlives([this] { session_bus_->Kill(); });
 }
 
 }  // namespace
