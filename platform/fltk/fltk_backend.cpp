@@ -218,7 +218,14 @@ void FltkBackend::WaitMessage() {
 
 int FltkBackend::MessageBox(const TForm* owner, std::string_view text, std::string_view caption,
                             UINT type) {
-  return fltk::RunMessageBox(state_->display, owner, text, caption, type);
+  try {
+    return fltk::RunMessageBox(state_->display, owner, text, caption, type);
+  } catch (const fltk::CannotGoOn&) {
+    // The box itself cannot be had (no memory for its fonts): the program cannot go on, and
+    // ends at the loop with that one reason, which is why it could not show this message.
+    fltk::KeepToolkitFailure();
+    return 0;
+  }
 }
 
 }  // namespace platform

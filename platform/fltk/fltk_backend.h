@@ -4,11 +4,12 @@
 
 #include <memory>
 
+#include "platform/api.h"
 #include "platform/forms/backend.h"
 
 namespace platform {
 
-class FltkBackend final : public Backend {
+class RGB_PLATFORM_API FltkBackend final : public Backend {
  public:
   // Opens /dev/null on any of the standard descriptors 0-2 that the caller left closed, so
   // that nothing opened later takes their place; construct it before anything opens a file.

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/api.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 
@@ -14,18 +15,18 @@ namespace platform {
 // The static text that labels `control`: the nearest one that ends above it or starts right of
 // it, no further away than the control is high and overlapping it across that gap; nullptr when
 // none does.
-const TStaticText* LabelOf(const TForm& form, const TControl& control) noexcept;
+RGB_PLATFORM_API const TStaticText* LabelOf(const TForm& form, const TControl& control) noexcept;
 
 // The push button that heads `control`'s group: the nearest one above it in the same column;
 // nullptr when none is.
-const TButton* GroupHeadOf(const TForm& form, const TControl& control) noexcept;
+RGB_PLATFORM_API const TButton* GroupHeadOf(const TForm& form, const TControl& control) noexcept;
 
 // The group head's caption and the label's text, joined by a space; either alone when the other
 // is missing; empty when both are.
-std::string AccessibleFieldName(const TForm& form, const TControl& control);
+RGB_PLATFORM_API std::string AccessibleFieldName(const TForm& form, const TControl& control);
 
 // A static text's caption as it reads: in the character set of its font, without the spaces
 // around it.
-std::string StaticTextName(const TStaticText& label);
+RGB_PLATFORM_API std::string StaticTextName(const TStaticText& label);
 
 }  // namespace platform

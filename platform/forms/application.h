@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/api.h"
 #include "platform/forms/backend.h"
 #include "platform/forms/form.h"
 
@@ -18,7 +19,7 @@ inline constexpr UINT MB_ICONERROR = 0x00000010;
 inline constexpr UINT MB_ICONSTOP = MB_ICONERROR;
 inline constexpr int IDOK = 1;
 
-class TApplication {
+class RGB_PLATFORM_API TApplication {
  public:
   // Becomes `Application` until destroyed.
   explicit TApplication(Backend& backend);
@@ -81,21 +82,21 @@ class TApplication {
 };
 
 // The running application, or nullptr outside one.
-extern TApplication* Application;
+extern RGB_PLATFORM_API TApplication* Application;
 
 // The message text with a full stop added when its last character (a whole UTF-8 character)
 // sorts after '.'.
-std::string WithClosingFullStop(std::string message);
+RGB_PLATFORM_API std::string WithClosingFullStop(std::string message);
 
 // A modal message box owned by `owner` (HWND{} for none). Returns the button's id, or 0 with
 // ERROR_INVALID_WINDOW_HANDLE for an unknown owner.
-int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type);
+RGB_PLATFORM_API int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type);
 
 // Ends the current message loop with `exit_code` once control returns to it.
-void PostQuitMessage(int exit_code) noexcept;
-bool QuitMessagePosted() noexcept;
-int QuitExitCode() noexcept;
+RGB_PLATFORM_API void PostQuitMessage(int exit_code) noexcept;
+RGB_PLATFORM_API bool QuitMessagePosted() noexcept;
+RGB_PLATFORM_API int QuitExitCode() noexcept;
 // Takes the quit message off the queue, so a later loop runs again.
-void ClearQuitMessage() noexcept;
+RGB_PLATFORM_API void ClearQuitMessage() noexcept;
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/api.h"
 #include "platform/system/types.h"
 
 namespace platform {
@@ -15,7 +16,7 @@ class TControl;
 class TForm;
 
 // The native side of one control.
-class ControlPeer {
+class RGB_PLATFORM_API ControlPeer {
  public:
   virtual ~ControlPeer() = default;
   virtual void SetText(std::string_view text) = 0;
@@ -29,14 +30,14 @@ class ControlPeer {
 
 // The native window of a form. It creates the peers of the form's controls, attaches them, and
 // routes input to TControl::Click and TForm::Close.
-class FormPeer {
+class RGB_PLATFORM_API FormPeer {
  public:
   virtual ~FormPeer() = default;
   virtual void Show() = 0;
   virtual void Hide() = 0;
 };
 
-class Backend {
+class RGB_PLATFORM_API Backend {
  public:
   virtual ~Backend() = default;
 
@@ -48,7 +49,8 @@ class Backend {
   // Waits for input and dispatches it; returns after at least one event or a posted quit.
   virtual void WaitMessage() = 0;
   // A modal message box over `owner` (nullptr: centred on the screen). Returns the id of the
-  // button that closed it.
+  // button that closed it; 0 when the box could not be shown and the program cannot go on,
+  // which the next wait for input reports. Throws for any other failure of the box.
   virtual int MessageBox(const TForm* owner, std::string_view text, std::string_view caption,
                          UINT type) = 0;
 };

@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "platform/forms/application.h"
+#include "platform/system/exception.h"
 
 namespace platform {
 
@@ -17,6 +18,13 @@ void TControl::AttachPeer(std::unique_ptr<ControlPeer> peer) { peer_ = std::move
 
 TImage::TImage(TForm& owner, std::string name) : TControl(owner, kClass, std::move(name)) {
   picture_.SetObserver(this);
+}
+
+TCanvas* TImage::Canvas() {
+  TBitmap* bitmap = picture_.Graphic();
+  if (bitmap == nullptr)
+    throw EInvalidOperation("Can only modify an image if it contains a bitmap");
+  return bitmap->Canvas();
 }
 
 void TImage::Repaint() {

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/api.h"
 #include "platform/forms/backend.h"
 #include "platform/forms/font.h"
 #include "platform/forms/layout.h"
@@ -17,7 +18,7 @@ namespace platform {
 
 class TForm;
 
-class TObject {
+class RGB_PLATFORM_API TObject {
  public:
   virtual ~TObject() = default;
 };
@@ -25,7 +26,7 @@ class TObject {
 // A bound event: the handler receives the object the event came from.
 using TNotifyEvent = std::function<void(TObject* sender)>;
 
-class TControl : public TObject {
+class RGB_PLATFORM_API TControl : public TObject {
  public:
   TControl(const TControl&) = delete;
   TControl& operator=(const TControl&) = delete;
@@ -75,16 +76,14 @@ class TControl : public TObject {
 // The image is the observer of its picture: the picture's change mark is its "invalid" state.
 // The first change after a paint asks the peer to paint again once the loop is idle
 // (ControlPeer::Invalidate); every paint, asked for or not, clears the mark (Painted).
-class TImage final : public TControl, private PictureObserver {
+class RGB_PLATFORM_API TImage final : public TControl, private PictureObserver {
  public:
   static constexpr ControlClass kClass = ControlClass::TImage;
   TImage(TForm& owner, std::string name);
 
   TPicture* Picture() noexcept { return &picture_; }
-  // The canvas of the held bitmap. While the picture holds none it is the canvas of
-  // TBitmap::Missing(), on which every use throws EInvalidOperation. Inline: the per-pixel fill
-  // asks for it at every pixel.
-  TCanvas* Canvas() noexcept { return picture_.HeldOrMissing()->Canvas(); }
+  // The canvas of the bitmap the picture holds. Throws EInvalidOperation while it holds none.
+  TCanvas* Canvas();
 
   // Paints the control now (synchronous); the pixels are on screen when it returns.
   void Repaint();
@@ -100,7 +99,7 @@ class TImage final : public TControl, private PictureObserver {
   TPicture picture_;
 };
 
-class TButton final : public TControl {
+class RGB_PLATFORM_API TButton final : public TControl {
  public:
   static constexpr ControlClass kClass = ControlClass::TButton;
   TButton(TForm& owner, std::string name) : TControl(owner, kClass, std::move(name)) {}
@@ -118,7 +117,7 @@ class TButton final : public TControl {
   std::string caption_;
 };
 
-class TEdit final : public TControl {
+class RGB_PLATFORM_API TEdit final : public TControl {
  public:
   // What a single-line field holds at most unless told otherwise, in characters.
   static constexpr int kDefaultMaxLength = 32767;
@@ -135,7 +134,7 @@ class TEdit final : public TControl {
   std::string text_;  // used until the peer exists
 };
 
-class TStaticText final : public TControl {
+class RGB_PLATFORM_API TStaticText final : public TControl {
  public:
   static constexpr ControlClass kClass = ControlClass::TStaticText;
   TStaticText(TForm& owner, std::string name) : TControl(owner, kClass, std::move(name)) {}

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/api.h"
 #include "platform/graphics/tcolor.h"
 
 namespace platform {
@@ -34,14 +35,14 @@ struct FontFace {
 // sans face for "MS Sans Serif" (and any unknown name), the condensed sans for the small
 // face "Small Fonts". Symbol fonts draw with the sans face after their text has been translated
 // by SymbolTextToUtf8, since symbol-encoded faces are rarely installed and render unreliably.
-FontFace ResolveFontFace(const TFont& font);
+RGB_PLATFORM_API FontFace ResolveFontFace(const TFont& font);
 
 // Text as a control should draw it: symbol-charset bytes become the Unicode characters they
 // stand for (0xD3 → ©); text in any other charset is already UTF-8 and is returned unchanged.
-std::string ControlText(std::string_view text, TFontCharset charset);
+RGB_PLATFORM_API std::string ControlText(std::string_view text, TFontCharset charset);
 
 // The Unicode character that byte `code` shows in the symbol character set, or 0 where the
 // set has none.
-char32_t SymbolCharsetToUnicode(std::uint8_t code) noexcept;
+RGB_PLATFORM_API char32_t SymbolCharsetToUnicode(std::uint8_t code) noexcept;
 
 }  // namespace platform

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/api.h"
 #include "platform/forms/backend.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/layout.h"
@@ -26,7 +27,7 @@ class TApplication;
 inline constexpr int kNominalBorder = 4;
 inline constexpr int kNominalCaption = 19;
 
-class TForm : public TObject {
+class RGB_PLATFORM_API TForm : public TObject {
  public:
   explicit TForm(const FormLayout& layout);
   ~TForm() override;

@@ -5,11 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/api.h"
 #include "platform/forms/backend.h"
 
 namespace platform {
 
-class NullBackend final : public Backend {
+class RGB_PLATFORM_API NullBackend final : public Backend {
  public:
   struct ShownMessage {
     std::string text;

@@ -33,24 +33,13 @@ std::unique_ptr<Dib8> NewSurface(int width, int height, const ColorTable& table)
 
 }  // namespace
 
-constinit TPicture TBitmap::no_holder_{TPicture::MarkedForGood{}};
-constinit TBitmap TBitmap::missing_{TBitmap::MissingTag{}};
-
-namespace {
-
-// Every use of the missing bitmap's canvas ends here.
-[[noreturn]] void ThrowMissingBitmap() {
-  throw EInvalidOperation("Can only modify an image if it contains a bitmap");
-}
-
-}  // namespace
-
 TCanvas::~TCanvas() { FreeHandle(); }
 
-HDC TCanvas::MakeHandle() {
-  if (&Owner() == TBitmap::Missing()) ThrowMissingBitmap();
-  handle_ = CreateMemoryDC(&Owner().Surface());
-  if (handle_ == HDC{}) RaiseLastOSError();
+HDC TCanvas::Handle() {
+  if (handle_ == HDC{}) {
+    handle_ = CreateMemoryDC(&bitmap_.Surface());
+    if (handle_ == HDC{}) RaiseLastOSError();
+  }
   return handle_;
 }
 
@@ -60,9 +49,9 @@ void TCanvas::FreeHandle() noexcept {
   handle_ = HDC{};
 }
 
-void TCanvas::SetPixelsTheLongWay(int x, int y, TColor color) {
-  platform::SetPixel(Handle(), x, y, ColorToRGB(color));
-  Owner().Changed();
+void TCanvas::SetPixels(int x, int y, TColor color) {
+  SetPixel(Handle(), x, y, ColorToRGB(color));
+  bitmap_.Changed();
 }
 
 TColor TCanvas::Pixels(int x, int y) {
@@ -71,8 +60,7 @@ TColor TCanvas::Pixels(int x, int y) {
 }
 
 void TCanvas::Draw(int x, int y, TBitmap& graphic) {
-  if (&Owner() == TBitmap::Missing()) ThrowMissingBitmap();
-  Dib8& target = Owner().Surface();
+  Dib8& target = bitmap_.Surface();
   const Dib8& source = graphic.Surface();
   const int left = std::max(x, 0);
   const int top = std::max(y, 0);
@@ -99,12 +87,12 @@ void TCanvas::Draw(int x, int y, TBitmap& graphic) {
       }
     }
   }
-  Owner().Changed();
+  bitmap_.Changed();
 }
 
 TBitmap::TBitmap() : surface_(NewSurface(0, 0, DefaultTable())) {}
 
-TBitmap::~TBitmap() { FreeHandle(); }
+TBitmap::~TBitmap() = default;
 
 void TBitmap::Clear() {
   ReplaceSurface(NewSurface(0, 0, DefaultTable()));
@@ -137,8 +125,12 @@ void TBitmap::Resize(int width, int height) {
   Changed();
 }
 
+void TBitmap::Changed() noexcept {
+  if (holder_ != nullptr) holder_->Changed();
+}
+
 void TBitmap::ReplaceSurface(std::unique_ptr<Dib8> surface) noexcept {
-  FreeHandle();
+  canvas_.FreeHandle();
   surface_ = std::move(surface);
 }
 
@@ -157,13 +149,12 @@ void TPicture::FirstUnseenChange() noexcept {
 }
 
 TPicture::~TPicture() {
-  if (bitmap_) bitmap_->holder_ = TBitmap::NoHolder();
+  if (bitmap_) bitmap_->holder_ = nullptr;
 }
 
 TBitmap* TPicture::Bitmap() {
   if (!bitmap_) {
     bitmap_ = std::make_unique<TBitmap>();
-    held_or_missing_ = bitmap_.get();
     bitmap_->holder_ = this;
     Changed();
   }

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/api.h"
 #include "platform/graphics/tcolor.h"
 #include "platform/raster/device_context.h"
 #include "platform/raster/dib.h"
@@ -29,24 +30,21 @@ class TPicture;
 // the same way; the format is kept because programs ask for and read it.
 enum class TPixelFormat { pfDevice, pf8bit };
 
-// A bitmap's drawing surface. Every canvas is part of one bitmap: TBitmap derives from it
-// (privately: a bitmap is not used as a canvas, it has one), so a canvas finds its bitmap by
-// address arithmetic rather than by loading a pointer, once per pixel on the per-pixel path.
-class TCanvas {
+// A bitmap's drawing surface; every canvas is part of one bitmap.
+class RGB_PLATFORM_API TCanvas {
  public:
   TCanvas(const TCanvas&) = delete;
   TCanvas& operator=(const TCanvas&) = delete;
 
   // The device context on the bitmap, made on first use. It stays valid until the bitmap's
   // pixels are replaced (resizing, clearing); after that the old handle is refused.
-  HDC Handle() { return handle_ != HDC{} ? handle_ : MakeHandle(); }
+  HDC Handle();
 
-  // Sets pixel (x, y) to the table entry nearest to `color` and reports the change. A pixel
-  // outside the bitmap is left alone (the change is still reported). Inline: the per-pixel
-  // fill makes one call per pixel. When the handle is made, the colour is no system colour, its
-  // nearest entry is remembered and the picture is already marked changed, the pixel is stored
-  // right here; anything else goes the long way, out of line.
+  // Sets pixel (x, y) to the table entry nearest to `color` with SetPixel on the device context,
+  // and reports the change. A pixel outside the bitmap is left alone (the change is still
+  // reported).
   void SetPixels(int x, int y, TColor color);
+  // The colour of pixel (x, y), or -1 outside the bitmap.
   TColor Pixels(int x, int y);
 
   // Copies `graphic` onto this canvas with its top-left corner at (x, y). Between identical
@@ -56,23 +54,17 @@ class TCanvas {
 
  private:
   friend class TBitmap;
-  TCanvas() = default;
+  explicit TCanvas(TBitmap& bitmap) noexcept : bitmap_(bitmap) {}
   ~TCanvas();
-  TBitmap& Owner() noexcept;
-  HDC MakeHandle();
-  [[gnu::cold, gnu::noinline]] void SetPixelsTheLongWay(int x, int y, TColor color);
   void FreeHandle() noexcept;
 
+  TBitmap& bitmap_;
   HDC handle_{};
 };
 
-class TBitmap : private TCanvas {
+class RGB_PLATFORM_API TBitmap {
  public:
   TBitmap();
-  // Stands in for the bitmap of a picture that holds none: it has no pixels, and every use of
-  // its canvas throws EInvalidOperation. An image hands out its canvas then, so the per-pixel
-  // path needs no branch of its own for a missing bitmap.
-  static constexpr TBitmap* Missing() noexcept { return &missing_; }
   TBitmap(const TBitmap&) = delete;
   TBitmap& operator=(const TBitmap&) = delete;
   ~TBitmap();
@@ -95,39 +87,30 @@ class TBitmap : private TCanvas {
   // Throws EInvalidGraphicOperation for a row outside 0..Height()-1.
   std::uint8_t* ScanLine(int row);
 
-  TCanvas* Canvas() noexcept { return this; }
+  TCanvas* Canvas() noexcept { return &canvas_; }
 
   // The pixels and table; borrowed, valid until the bitmap is resized or cleared.
   Dib8& Surface() noexcept { return *surface_; }
   const Dib8& Surface() const noexcept { return *surface_; }
 
-  // Reports a change of the pixels or the table to the holding picture.
+  // Reports a change of the pixels or the table to the holding picture, if any.
   void Changed() noexcept;
-  // Whether a report now would change nothing: the holding picture is marked changed already.
-  bool ChangeAlreadyReported() const noexcept;
 
  private:
-  friend class TCanvas;
   friend class TPicture;
-  struct MissingTag {};
-  constexpr explicit TBitmap(MissingTag) noexcept {}
   void Resize(int width, int height);
   void ReplaceSurface(std::unique_ptr<Dib8> surface) noexcept;
 
-  // Never null: a bitmap no picture holds reports to NoHolder(), a picture marked changed for
-  // good and observed by no one, so a report tests no pointer.
-  static constexpr TPicture* NoHolder() noexcept { return &no_holder_; }
-  static TPicture no_holder_;
-  static TBitmap missing_;
-
   TPixelFormat pixel_format_ = TPixelFormat::pfDevice;
-  std::unique_ptr<Dib8> surface_;  // null only in Missing()
-  TPicture* holder_ = NoHolder();
+  std::unique_ptr<Dib8> surface_;  // never null
+  TPicture* holder_ = nullptr;
+  // Last: its device context is freed before the pixels it draws on.
+  TCanvas canvas_{*this};
 };
 
 // Told when a picture changes after its observer last caught up (TPicture::ChangesSeen); must
 // not repaint from inside the call.
-class PictureObserver {
+class RGB_PLATFORM_API PictureObserver {
  public:
   virtual void PictureChanged(TPicture& picture) noexcept = 0;
 
@@ -135,7 +118,7 @@ class PictureObserver {
   ~PictureObserver() = default;
 };
 
-class TPicture {
+class RGB_PLATFORM_API TPicture {
  public:
   TPicture() = default;
   TPicture(const TPicture&) = delete;
@@ -147,13 +130,9 @@ class TPicture {
   // The held graphic, or nullptr while the picture is empty.
   TBitmap* Graphic() noexcept { return bitmap_.get(); }
   const TBitmap* Graphic() const noexcept { return bitmap_.get(); }
-  // The held bitmap, or TBitmap::Missing() while the picture is empty: one load, no branch, for
-  // the per-pixel path.
-  TBitmap* HeldOrMissing() const noexcept { return held_or_missing_; }
 
   // The change report: marks the picture changed and, when the mark was clear, tells the
-  // observer. Called for every change, once per pixel by the per-pixel fill; inline, so a
-  // report on a picture already marked costs a load and a test.
+  // observer. Called for every change, once per pixel by the per-pixel fill.
   void Changed() noexcept {
     if (!unseen_change_) FirstUnseenChange();
   }
@@ -173,32 +152,12 @@ class TPicture {
   }
 
  private:
-  friend class TBitmap;  // its NoHolder() is a picture marked changed for good
-  struct MarkedForGood {};
-  constexpr explicit TPicture(MarkedForGood) noexcept : unseen_change_(true) {}
   void FirstUnseenChange() noexcept;
 
   std::unique_ptr<TBitmap> bitmap_;
-  TBitmap* held_or_missing_ = TBitmap::Missing();
   bool unseen_change_ = false;
   bool telling_observer_ = false;
   PictureObserver* observer_ = nullptr;
 };
-
-inline void TBitmap::Changed() noexcept { holder_->Changed(); }
-inline bool TBitmap::ChangeAlreadyReported() const noexcept { return holder_->HasUnseenChange(); }
-
-inline TBitmap& TCanvas::Owner() noexcept { return static_cast<TBitmap&>(*this); }
-
-inline void TCanvas::SetPixels(int x, int y, TColor color) {
-  // Each check reads its value first and they are combined without branching, so a loop of
-  // pixel sets has one branch to the long way (ReadyToSet says why).
-  const detail::ReadyPixel pixel = detail::ReadyToSet(handle_, y, static_cast<COLORREF>(color));
-  if (!(pixel.ready & (color >= 0) & Owner().ChangeAlreadyReported())) {
-    SetPixelsTheLongWay(x, y, color);
-    return;
-  }
-  detail::Store(pixel, x);
-}
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "platform/api.h"
 #include "platform/raster/color_ref.h"
 
 namespace platform {
@@ -22,15 +23,11 @@ inline constexpr TColor clWindowText = clSystemColor | 8;
 inline constexpr TColor clBtnFace = clSystemColor | 15;
 
 // The RGB value of system colour `index` in the desktop's scheme (black for unknown indices).
-// Out of line: inlined into a pixel loop, its table would take registers the loop needs.
-[[gnu::cold]] COLORREF SystemColorToRGB(int index) noexcept;
+RGB_PLATFORM_API COLORREF SystemColorToRGB(int index) noexcept;
 
-// The RGB value of `color`, with system colours looked up in the desktop's scheme. Inline: the
-// per-pixel fill converts a colour for every pixel.
+// The RGB value of `color`, with system colours looked up in the desktop's scheme.
 inline COLORREF ColorToRGB(TColor color) noexcept {
-  if (color < 0) [[unlikely]]
-    return SystemColorToRGB(color & 0xFF);
-  return static_cast<COLORREF>(color);
+  return color < 0 ? SystemColorToRGB(color & 0xFF) : static_cast<COLORREF>(color);
 }
 
 }  // namespace platform

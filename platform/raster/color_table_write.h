@@ -1,10 +1,12 @@
-// The last step of SetDIBColorTable, in an object of its own: test builds link a replacement
-// that can make it fail (tests/support/color_table_write_fault.cpp), so the shipped program
-// carries no switch for it.
+// The last step of SetDIBColorTable, in a file of its own and exported: the library calls it
+// through its symbol table, so a test program that defines its own, which can make it fail
+// (tests/support/color_table_write_fault.cpp), puts that one in its place for every caller, and
+// the shipped program carries no switch for it.
 #pragma once
 
 #include <span>
 
+#include "platform/api.h"
 #include "platform/raster/dib.h"
 #include "platform/system/types.h"
 
@@ -13,6 +15,6 @@ namespace platform::detail {
 // Writes `colors` into the table of `surface` from entry `start` on; `start` must be inside the
 // table and `colors` must fit below its end. Returns the number written, or 0 with the last
 // error set.
-UINT WriteColorTable(Dib8& surface, UINT start, std::span<const RGBQUAD> colors);
+RGB_PLATFORM_API UINT WriteColorTable(Dib8& surface, UINT start, std::span<const RGBQUAD> colors);
 
 }  // namespace platform::detail

@@ -4,20 +4,28 @@
 
 #include "platform/raster/color_table_write.h"
 #include "platform/raster/halftone.h"
+#include "platform/raster/handle_table.h"
 #include "platform/system/last_error.h"
 
 namespace platform {
 namespace {
 
-// Palettes hold their table in the slot, so there are fewer slots: 64 at a time.
-using PaletteTable = HandleTable<ColorTable, 6>;
-constinit PaletteTable palettes;
+struct DeviceContext {
+  Dib8* surface = nullptr;
+};
 
-PaletteTable& Palettes() { return palettes; }
+// The graphics objects of the process, as the graphics API keeps them: every device context and
+// palette made and not yet deleted. They live as long as the process; constant-initialised, so
+// they exist before any caller and cost memory only for the slots that are used. Palettes hold
+// their table in the slot, so there are fewer slots for them: 64 at a time.
+struct GraphicsObjects {
+  HandleTable<DeviceContext> device_contexts;
+  HandleTable<ColorTable, 6> palettes;
+};
+constinit GraphicsObjects objects;
 
 Dib8* SurfaceOf(HDC dc) {
-  const detail::DeviceContext* context =
-      detail::device_contexts.Find(static_cast<std::uint32_t>(dc));
+  const DeviceContext* context = objects.device_contexts.Find(static_cast<std::uint32_t>(dc));
   if (context == nullptr) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
@@ -27,33 +35,18 @@ Dib8* SurfaceOf(HDC dc) {
 
 }  // namespace
 
-namespace detail {
-
-constinit HandleTable<DeviceContext> device_contexts;
-
-COLORREF SetPixelTheLongWay(HDC dc, int x, int y, COLORREF color) noexcept {
-  Dib8* surface = SurfaceOf(dc);
-  if (surface == nullptr) return CLR_INVALID;
-  if (!surface->Contains(x, y)) return CLR_INVALID;
-  const PixelIndex index = surface->NearestPixelIndex(color);
-  surface->StoreIndex(x, y, index);
-  return ToColorRef(surface->Table()[static_cast<std::uint8_t>(index)]);
-}
-
-}  // namespace detail
-
 HDC CreateMemoryDC(Dib8* surface) {
   if (surface == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return HDC{};
   }
-  const std::uint32_t handle = detail::device_contexts.Add(detail::DeviceContext{surface});
+  const std::uint32_t handle = objects.device_contexts.Add(DeviceContext{surface});
   if (handle == 0) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
   return HDC{handle};
 }
 
 BOOL DeleteDC(HDC dc) {
-  if (detail::device_contexts.Remove(static_cast<std::uint32_t>(dc))) return 1;
+  if (objects.device_contexts.Remove(static_cast<std::uint32_t>(dc))) return 1;
   SetLastError(ERROR_INVALID_HANDLE);
   return 0;
 }
@@ -81,6 +74,14 @@ UINT GetDIBColorTable(HDC dc, UINT start, UINT count, RGBQUAD* colors) {
   return fitting;
 }
 
+COLORREF SetPixel(HDC dc, int x, int y, COLORREF color) {
+  Dib8* surface = SurfaceOf(dc);
+  if (surface == nullptr || !surface->Contains(x, y)) return CLR_INVALID;
+  const std::uint8_t index = surface->NearestIndex(color);
+  surface->StoreIndex(x, y, index);
+  return ToColorRef(surface->Table()[index]);
+}
+
 COLORREF GetPixel(HDC dc, int x, int y) {
   const Dib8* surface = SurfaceOf(dc);
   if (surface == nullptr) return CLR_INVALID;
@@ -93,13 +94,13 @@ COLORREF GetPixel(HDC dc, int x, int y) {
 
 HPALETTE CreateHalftonePalette(HDC dc) {
   if (dc != HDC{} && SurfaceOf(dc) == nullptr) return HPALETTE{};
-  const std::uint32_t handle = Palettes().Add(HalftoneColorTable());
+  const std::uint32_t handle = objects.palettes.Add(HalftoneColorTable());
   if (handle == 0) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
   return HPALETTE{handle};
 }
 
 UINT GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEENTRY* entries) {
-  const ColorTable* table = Palettes().Find(static_cast<std::uint32_t>(palette));
+  const ColorTable* table = objects.palettes.Find(static_cast<std::uint32_t>(palette));
   if (table == nullptr) {
     SetLastError(ERROR_INVALID_HANDLE);
     return 0;
@@ -117,7 +118,7 @@ UINT GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEENTRY* e
 }
 
 BOOL DeleteObject(HPALETTE palette) {
-  if (Palettes().Remove(static_cast<std::uint32_t>(palette))) return 1;
+  if (objects.palettes.Remove(static_cast<std::uint32_t>(palette))) return 1;
   SetLastError(ERROR_INVALID_HANDLE);
   return 0;
 }

@@ -20,8 +20,6 @@ std::uint64_t NextTableGeneration() noexcept {
 
 }  // namespace
 
-constinit Dib8 Dib8::no_pixels_;
-
 std::unique_ptr<Dib8> Dib8::Create(int width, int height, const ColorTable& table,
                                    std::uint8_t fill) {
   if (width < 0 || height < 0) {
@@ -37,7 +35,7 @@ std::unique_ptr<Dib8> Dib8::Create(int width, int height, const ColorTable& tabl
     return nullptr;
   }
   const std::size_t size = stride * rows;
-  std::unique_ptr<PixelIndex[]> bits(new (std::nothrow) PixelIndex[size == 0 ? 1 : size]);
+  std::unique_ptr<std::uint8_t[]> bits(new (std::nothrow) std::uint8_t[size == 0 ? 1 : size]);
   if (!bits) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
@@ -50,7 +48,7 @@ std::unique_ptr<Dib8> Dib8::Create(int width, int height, const ColorTable& tabl
 }
 
 Dib8::Dib8(int width, int height, std::ptrdiff_t stride, std::size_t size_bytes,
-           std::unique_ptr<PixelIndex[]> bits, const ColorTable& table) noexcept
+           std::unique_ptr<std::uint8_t[]> bits, const ColorTable& table) noexcept
     : width_(width),
       height_(height),
       stride_(stride),
@@ -71,16 +69,16 @@ int Dib8::SetTableEntries(int start, std::span<const RGBQUAD> colors) noexcept {
   return static_cast<int>(count);
 }
 
-PixelIndex Dib8::CachedNearestIndex(COLORREF key) noexcept {
+std::uint8_t Dib8::CachedNearestIndex(COLORREF key) noexcept {
   CacheEntry& entry = nearest_cache_[(key ^ (key >> 9) ^ (key >> 17)) & (kCacheSize - 1)];
-  if (entry.color != key) entry = CacheEntry{key, PixelIndex{NearestTableIndex(table_, key)}};
+  if (entry.color != key) entry = CacheEntry{key, NearestTableIndex(table_, key)};
   last_ = entry;
   return entry.index;
 }
 
 void Dib8::ClearCache() noexcept {
-  last_ = CacheEntry{CLR_INVALID, PixelIndex{0}};
-  for (CacheEntry& entry : nearest_cache_) entry = CacheEntry{CLR_INVALID, PixelIndex{0}};
+  last_ = CacheEntry{CLR_INVALID, 0};
+  for (CacheEntry& entry : nearest_cache_) entry = CacheEntry{CLR_INVALID, 0};
 }
 
 }  // namespace platform

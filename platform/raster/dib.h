@@ -14,18 +14,12 @@
 #include <memory>
 #include <span>
 
+#include "platform/api.h"
 #include "platform/raster/color_ref.h"
 
 namespace platform {
 
-// One stored pixel: an index into the bitmap's table. It is a byte type of its own rather than
-// uint8_t because a store through uint8_t may alias any object: after every pixel set the
-// compiler would have to assume that the bitmap's size, rows and colour cache had changed and
-// load them again. A store through PixelIndex can only change pixels. Row() still hands out
-// uint8_t rows, which may read and write these bytes like any others.
-enum class PixelIndex : std::uint8_t {};
-
-class Dib8 {
+class RGB_PLATFORM_API Dib8 {
  public:
   // A width × height bitmap with every byte (padding included) set to `fill`. Returns nullptr
   // and sets the last error when a side is negative (ERROR_INVALID_PARAMETER) or the pixel
@@ -35,11 +29,6 @@ class Dib8 {
 
   Dib8(const Dib8&) = delete;
   Dib8& operator=(const Dib8&) = delete;
-
-  // A bitmap without pixels that is never written: where a device context slot points while no
-  // surface is behind it, so the per-pixel path may read a surface before it has checked the
-  // handle, with no branch in between. No row of it exists and it remembers no colour.
-  static constexpr Dib8* NoPixels() noexcept { return &no_pixels_; }
 
   int Width() const noexcept { return width_; }
   int Height() const noexcept { return height_; }
@@ -61,11 +50,8 @@ class Dib8 {
     return static_cast<unsigned>(x) < static_cast<unsigned>(width_) &&
            static_cast<unsigned>(y) < static_cast<unsigned>(height_);
   }
-  // The first pixel as a stored index: the per-pixel path's view of the pixels, through which
-  // a store changes pixels and nothing else. Pixel (x, y) is at y * Stride() + x.
-  PixelIndex* PixelBits() noexcept { return bits_.get(); }
   // Stores `index` at (x, y), which must be inside (Contains).
-  void StoreIndex(int x, int y, PixelIndex index) noexcept {
+  void StoreIndex(int x, int y, std::uint8_t index) noexcept {
     assert(Contains(x, y));
     bits_[y * stride_ + x] = index;
   }
@@ -83,53 +69,35 @@ class Dib8 {
   // the exact one, repeated colours just skip the search. A fill repeats one colour, so the
   // last answer is checked first, inline; recent ones are in a small table behind it.
   std::uint8_t NearestIndex(COLORREF color) noexcept {
-    return static_cast<std::uint8_t>(NearestPixelIndex(color));
-  }
-  PixelIndex NearestPixelIndex(COLORREF color) noexcept {
     const COLORREF key = color & 0x00FFFFFF;
     if (key == last_.color) [[likely]]
       return last_.index;
     return CachedNearestIndex(key);
   }
-  // Whether `color`'s answer is the remembered one, so NearestPixelIndex would not search.
-  bool RemembersNearest(COLORREF color) const noexcept {
-    return (color & 0x00FFFFFF) == last_.color;
-  }
-  // The colour NearestPixelIndex answered last (masked; CLR_INVALID when none since the table
-  // was created or written) and its answer.
+  // The colour NearestIndex answered last (masked; CLR_INVALID when none since the table was
+  // created or written) and its answer.
   COLORREF LastNearestColor() const noexcept { return last_.color; }
-  PixelIndex LastNearestIndex() const noexcept { return last_.index; }
+  std::uint8_t LastNearestIndex() const noexcept { return last_.index; }
 
  private:
   Dib8(int width, int height, std::ptrdiff_t stride, std::size_t size_bytes,
-       std::unique_ptr<PixelIndex[]> bits, const ColorTable& table) noexcept;
-  // NoPixels(): 0 × 0, no storage, nothing remembered.
-  constexpr Dib8() noexcept
-      : width_(0),
-        height_(0),
-        stride_(0),
-        last_{CLR_INVALID, PixelIndex{0}},
-        size_bytes_(0),
-        table_{},
-        table_generation_(0),
-        nearest_cache_{} {}
-  static Dib8 no_pixels_;
+       std::unique_ptr<std::uint8_t[]> bits, const ColorTable& table) noexcept;
 
   struct CacheEntry {
     COLORREF color;  // CLR_INVALID marks an empty entry: no masked colour equals it.
-    PixelIndex index;
+    std::uint8_t index;
   };
   static constexpr std::size_t kCacheSize = 64;
 
-  std::uint8_t* Bytes() noexcept { return reinterpret_cast<std::uint8_t*>(bits_.get()); }
-  PixelIndex CachedNearestIndex(COLORREF key) noexcept;
+  std::uint8_t* Bytes() noexcept { return bits_.get(); }
+  std::uint8_t CachedNearestIndex(COLORREF key) noexcept;
   void ClearCache() noexcept;
 
   // What every pixel set reads comes first, in one cache line.
   int width_;
   int height_;
   std::ptrdiff_t stride_;
-  std::unique_ptr<PixelIndex[]> bits_;
+  std::unique_ptr<std::uint8_t[]> bits_;
   CacheEntry last_;
   std::size_t size_bytes_;
   ColorTable table_;

@@ -11,9 +11,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/api.h"
+
 namespace platform {
 
-class PixelLookup {
+class RGB_PLATFORM_API PixelLookup {
  public:
   PixelLookup() noexcept { Assign({}); }
   explicit PixelLookup(const std::array<std::uint32_t, 256>& values) noexcept { Assign(values); }
@@ -36,17 +38,19 @@ enum class ExpandKernel {
   kAvx512Vbmi,  // 64 indices per step, byte lookups with VPERMI2B (AVX-512 VBMI)
 };
 
-bool KernelRunsHere(ExpandKernel kernel) noexcept;
+RGB_PLATFORM_API bool KernelRunsHere(ExpandKernel kernel) noexcept;
 // The fastest kernel this processor runs.
-ExpandKernel BestExpandKernel() noexcept;
+RGB_PLATFORM_API ExpandKernel BestExpandKernel() noexcept;
 
 // Writes lookup[index] for the first `width` indices of each of `height` rows, with the best
 // kernel. `indices` and `pixels` must not overlap.
-void ExpandRows(const PixelLookup& lookup, const std::uint8_t* indices, std::ptrdiff_t index_stride,
-                std::uint32_t* pixels, std::ptrdiff_t pixel_stride, int width, int height) noexcept;
+RGB_PLATFORM_API void ExpandRows(const PixelLookup& lookup, const std::uint8_t* indices,
+                                 std::ptrdiff_t index_stride, std::uint32_t* pixels,
+                                 std::ptrdiff_t pixel_stride, int width, int height) noexcept;
 // The same with a chosen kernel, which must run here (tests and benchmarks compare them).
-void ExpandRowsWith(ExpandKernel kernel, const PixelLookup& lookup, const std::uint8_t* indices,
-                    std::ptrdiff_t index_stride, std::uint32_t* pixels, std::ptrdiff_t pixel_stride,
-                    int width, int height) noexcept;
+RGB_PLATFORM_API void ExpandRowsWith(ExpandKernel kernel, const PixelLookup& lookup,
+                                     const std::uint8_t* indices, std::ptrdiff_t index_stride,
+                                     std::uint32_t* pixels, std::ptrdiff_t pixel_stride, int width,
+                                     int height) noexcept;
 
 }  // namespace platform

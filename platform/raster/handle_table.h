@@ -45,14 +45,10 @@ class HandleTable {
   }
 
   // The object behind a live handle; nullptr for 0, a deleted handle or one never handed out.
-  Object* Find(std::uint32_t handle) noexcept { return IsLive(handle) ? &Slot(handle) : nullptr; }
-
-  // The same check and the object in the handle's slot, apart, for a caller that reads the
-  // object before it branches on the check: a free slot holds a default object.
-  bool IsLive(std::uint32_t handle) const noexcept {
-    return (handles_[handle & kSlotMask] == handle) & (handle != 0);
+  Object* Find(std::uint32_t handle) noexcept {
+    const std::uint32_t slot = handle & kSlotMask;
+    return handle != 0 && handles_[slot] == handle ? &objects_[slot] : nullptr;
   }
-  Object& Slot(std::uint32_t handle) noexcept { return objects_[handle & kSlotMask]; }
 
   // Deletes the object; false when `handle` is not live.
   bool Remove(std::uint32_t handle) {

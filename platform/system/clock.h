@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/api.h"
+
 namespace platform {
 
 using WORD = std::uint16_t;
@@ -27,13 +29,13 @@ inline constexpr double kMillisecondsPerDay = 86'400'000.0;
 
 // Fills `system_time` with the current local time, to the millisecond. `system_time` must not
 // be null.
-void GetLocalTime(SYSTEMTIME* system_time) noexcept;
+RGB_PLATFORM_API void GetLocalTime(SYSTEMTIME* system_time) noexcept;
 
 // (hours × 3,600,000 + minutes × 60,000 + seconds × 1,000 + milliseconds) / 86,400,000: in
 // [0, 1) for fields within their ranges. The date fields are ignored.
-TDateTime TimeOfDay(const SYSTEMTIME& time) noexcept;
+RGB_PLATFORM_API TDateTime TimeOfDay(const SYSTEMTIME& time) noexcept;
 
 // The current local time of day as a fraction of a day, millisecond resolution.
-TDateTime Time() noexcept;
+RGB_PLATFORM_API TDateTime Time() noexcept;
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/api.h"
 #include "platform/system/last_error.h"
 
 namespace platform {
@@ -16,10 +17,11 @@ inline constexpr DWORD FORMAT_MESSAGE_FROM_SYSTEM = 0x00001000;
 // (ERROR_INVALID_PARAMETER), the code has no text (ERROR_MR_MID_NOT_FOUND), or the text and its
 // NUL do not fit in `size` bytes (ERROR_INSUFFICIENT_BUFFER). Only these flags are understood:
 // the layer's texts have no inserts and are never reflowed.
-DWORD FormatMessageA(DWORD flags, DWORD message_id, char* buffer, DWORD size) noexcept;
+RGB_PLATFORM_API DWORD FormatMessageA(DWORD flags, DWORD message_id, char* buffer,
+                                      DWORD size) noexcept;
 
 // The system text for `code` with trailing blanks, line breaks and full stops trimmed; empty
 // when the code has no text.
-std::string SysErrorMessage(DWORD code);
+RGB_PLATFORM_API std::string SysErrorMessage(DWORD code);
 
 }  // namespace platform

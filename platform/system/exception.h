@@ -5,11 +5,12 @@
 #include <exception>
 #include <string>
 
+#include "platform/api.h"
 #include "platform/system/last_error.h"
 
 namespace platform {
 
-class Exception : public std::exception {
+class RGB_PLATFORM_API Exception : public std::exception {
  public:
   explicit Exception(std::string message) : message_(std::move(message)) {}
   const std::string& Message() const noexcept { return message_; }
@@ -20,7 +21,7 @@ class Exception : public std::exception {
 };
 
 // A failed OS-style call, carrying the code the call left in the last error.
-class EWin32Error : public Exception {
+class RGB_PLATFORM_API EWin32Error : public Exception {
  public:
   explicit EWin32Error(DWORD code);
   DWORD ErrorCode() const noexcept { return code_; }
@@ -30,24 +31,24 @@ class EWin32Error : public Exception {
 };
 
 // A graphic used in a way its state does not allow (a row outside the bitmap, say).
-class EInvalidGraphicOperation : public Exception {
+class RGB_PLATFORM_API EInvalidGraphicOperation : public Exception {
  public:
   using Exception::Exception;
 };
 
 // Any other misuse of a component (a canvas asked of an image without a bitmap).
-class EInvalidOperation : public Exception {
+class RGB_PLATFORM_API EInvalidOperation : public Exception {
  public:
   using Exception::Exception;
 };
 
 // A window layout that cannot be loaded: an unknown control, class or handler name.
-class EReadError : public Exception {
+class RGB_PLATFORM_API EReadError : public Exception {
  public:
   using Exception::Exception;
 };
 
 // Throws EWin32Error with the calling thread's last error.
-[[noreturn]] void RaiseLastOSError();
+[[noreturn]] RGB_PLATFORM_API void RaiseLastOSError();
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 // returns 0 (or its documented failure value) and leaves the reason here, as the OS API does.
 #pragma once
 
+#include "platform/api.h"
 #include "platform/system/types.h"
 
 namespace platform {
@@ -17,7 +18,7 @@ inline constexpr DWORD ERROR_MR_MID_NOT_FOUND = 317;
 inline constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
 
 // Per thread; starts at ERROR_SUCCESS on every thread.
-DWORD GetLastError() noexcept;
-void SetLastError(DWORD code) noexcept;
+RGB_PLATFORM_API DWORD GetLastError() noexcept;
+RGB_PLATFORM_API void SetLastError(DWORD code) noexcept;
 
 }  // namespace platform

@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "platform/api.h"
+
 namespace platform {
 
 // Field names follow the run-time's record, so code reads as it would against it.
@@ -21,10 +23,10 @@ struct TFormatSettings {
 };
 
 // The settings in use: the C locale's until InitializeFormatSettings has run.
-extern TFormatSettings FormatSettings;
+extern RGB_PLATFORM_API TFormatSettings FormatSettings;
 
 // Builds FormatSettings from the process environment's time locale. Called once at start-up,
 // before any other thread exists; the process's global locale is left as it is.
-void InitializeFormatSettings();
+RGB_PLATFORM_API void InitializeFormatSettings();
 
 }  // namespace platform

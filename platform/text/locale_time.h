@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/api.h"
 #include "platform/text/format_settings.h"
 
 namespace platform {
@@ -16,7 +17,7 @@ using EnvironmentLookup = std::function<const char*(const char* name)>;
 
 // The name of the locale that governs times, as the C library resolves the time category: the
 // first of LC_ALL, LC_TIME and LANG that is set and not empty; "C" when none is.
-std::string TimeLocaleName(const EnvironmentLookup& environment);
+RGB_PLATFORM_API std::string TimeLocaleName(const EnvironmentLookup& environment);
 
 // What a locale says about times, in UTF-8: nl_langinfo's T_FMT, T_FMT_AMPM, AM_STR and PM_STR.
 struct LocaleTimeTexts {
@@ -27,11 +28,11 @@ struct LocaleTimeTexts {
 };
 
 // The C (POSIX) locale's texts.
-LocaleTimeTexts CLocaleTimeTexts();
+RGB_PLATFORM_API LocaleTimeTexts CLocaleTimeTexts();
 
 // The texts of locale `name`, converted from the locale's own codeset to UTF-8. std::nullopt
 // when the C library does not know the locale (or `name` is empty) or a text does not convert.
-std::optional<LocaleTimeTexts> ReadLocaleTimeTexts(const std::string& name);
+RGB_PLATFORM_API std::optional<LocaleTimeTexts> ReadLocaleTimeTexts(const std::string& name);
 
 // Turns a locale's time texts into settings whose LongTimeFormat always has the run-time's
 // shape: "hh" or "h", then ":mm:ss", then " AMPM" behind or "AMPM " in front on a 12-hour clock.
@@ -54,12 +55,13 @@ std::optional<LocaleTimeTexts> ReadLocaleTimeTexts(const std::string& name);
 //     same text stands between minutes and seconds. Anything else (unit words such as "時" and
 //     "分", or "시 ") gives ':'.
 // AM and PM texts are kept as the locale gives them, whichever clock it uses.
-TFormatSettings DeriveFormatSettings(const LocaleTimeTexts& texts);
+RGB_PLATFORM_API TFormatSettings DeriveFormatSettings(const LocaleTimeTexts& texts);
 
 // The settings of locale `locale_name`; a locale that cannot be read gives the C locale's.
-TFormatSettings TimeFormatSettings(const std::string& locale_name);
+RGB_PLATFORM_API TFormatSettings TimeFormatSettings(const std::string& locale_name);
 
 // TimeFormatSettings(TimeLocaleName(environment)).
-TFormatSettings FormatSettingsFromEnvironment(const EnvironmentLookup& environment);
+RGB_PLATFORM_API TFormatSettings
+FormatSettingsFromEnvironment(const EnvironmentLookup& environment);
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/api.h"
 #include "platform/system/clock.h"
 #include "platform/text/format_settings.h"
 
@@ -17,10 +18,10 @@ namespace platform {
 // second, "AMPM" the marker text (and the 12-hour clock for every hour in the pattern: hour 0
 // shows as 12, 13 to 23 as 1 to 11); ':' writes settings.TimeSeparator. Everything else is
 // copied as it stands; there are no date parts.
-std::string FormatDateTime(std::string_view format, TDateTime value,
-                           const TFormatSettings& settings);
+RGB_PLATFORM_API std::string FormatDateTime(std::string_view format, TDateTime value,
+                                            const TFormatSettings& settings);
 
 // The same with the settings in use (FormatSettings).
-std::string FormatDateTime(std::string_view format, TDateTime value);
+RGB_PLATFORM_API std::string FormatDateTime(std::string_view format, TDateTime value);
 
 }  // namespace platform

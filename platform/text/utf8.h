@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/api.h"
+
 namespace platform {
 
 struct Utf8Character {
@@ -19,14 +21,14 @@ struct Utf8Character {
 };
 
 // The first character of `text`.
-Utf8Character DecodeUtf8(std::string_view text) noexcept;
+RGB_PLATFORM_API Utf8Character DecodeUtf8(std::string_view text) noexcept;
 
 // The number of characters in `text`.
-std::size_t Utf8Length(std::string_view text) noexcept;
+RGB_PLATFORM_API std::size_t Utf8Length(std::string_view text) noexcept;
 
 // Up to `count` characters of `text` starting at character `position`, counted from 1 like the
 // run-time's Copy. A position below 1 starts at the first character; a position past the end
 // or a count of 0 or less gives an empty text; a count beyond the end takes what there is.
-std::string Utf8Copy(std::string_view text, int position, int count);
+RGB_PLATFORM_API std::string Utf8Copy(std::string_view text, int position, int count);
 
 }  // namespace platform

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Configures the project in scratch folders, with and without a packager's flags, and reads
-# the commands that would build the program (ninja -t commands: nothing is compiled). The
-# optimised builds carry the hardening flags of Debian's dpkg-buildflags on every compile line
-# and on the link line; a kind of protection that the packager's CXXFLAGS or LDFLAGS name is
+# the commands that would build the program and the platform's libraries (ninja -t commands:
+# nothing is compiled). The optimised builds carry the hardening flags of Debian's
+# dpkg-buildflags on every compile line and on the three link lines; a kind of protection that the packager's CXXFLAGS or LDFLAGS name is
 # left to them; RGB_HARDENING=OFF and the debug build carry none. The cases are configured side
 # by side, each in a folder of its own with its own log, as a configure runs its compiler checks
 # one after another on one core; and only the program is configured (BUILD_TESTING=OFF), as its
@@ -60,8 +60,7 @@ configure_case() {
   local number=$1 name build_type cxxflags ldflags setting rest
   IFS='|' read -r name build_type cxxflags ldflags setting rest <<<"${cases[number - 1]}"
   local build=$scratch/build-$number status=0
-  local settings=(-DCMAKE_BUILD_TYPE="$build_type" -DBUILD_TESTING=OFF -DRGB_BUILD_BENCHMARKS=OFF
-    -DRGB_IPO=OFF)
+  local settings=(-DCMAKE_BUILD_TYPE="$build_type" -DBUILD_TESTING=OFF -DRGB_BUILD_BENCHMARKS=OFF)
   [[ -n "$setting" ]] && settings+=("$setting")
   env CXXFLAGS="$cxxflags" LDFLAGS="$ldflags" cmake -S "$source_dir" -B "$build" -G Ninja \
     "${settings[@]}" >"$build.log" 2>&1 || status=$?
@@ -85,11 +84,16 @@ for case_line in "${cases[@]}"; do
     fail "$name: the configure step failed"
     continue
   fi
-  ninja -C "$build" -t commands shell/rgb-test >"$build.commands"
+  # The program and the platform's two libraries, each linked on a line of its own.
+  ninja -C "$build" -t commands rgb-test >"$build.commands"
   mapfile -t compile_lines < <(grep -e ' -c ' "$build.commands")
-  link_line=$(grep -e ' -o shell/rgb-test ' "$build.commands" || true)
-  if ((${#compile_lines[@]} == 0)) || [[ -z "$link_line" ]]; then
-    fail "$name: no compile or link commands for the program in $build.commands"
+  link_lines=()
+  for output in bin/rgb-test lib/rgb-test/platform/librgb-platform{,-fltk}.so; do
+    line=$(grep -e " -o $output " "$build.commands" || true)
+    [[ -n "$line" ]] && link_lines+=("$line")
+  done
+  if ((${#compile_lines[@]} == 0 || ${#link_lines[@]} != 3)); then
+    fail "$name: no compile lines, or not the three link lines, in $build.commands"
     continue
   fi
 
@@ -99,10 +103,12 @@ for case_line in "${cases[@]}"; do
     done
   done
   for flag in $link_has; do
-    has_flag "$link_line" "$flag" || fail "$name: the link line lacks $flag: $link_line"
+    for line in "${link_lines[@]}"; do
+      has_flag "$line" "$flag" || { fail "$name: a link line lacks $flag: $line"; break; }
+    done
   done
   for flag in $none_has; do
-    for line in "${compile_lines[@]}" "$link_line"; do
+    for line in "${compile_lines[@]}" "${link_lines[@]}"; do
       ! has_flag "$line" "$flag" || { fail "$name: a line has $flag: $line"; break; }
     done
   done

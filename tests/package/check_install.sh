@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs a build tree with `cmake --install` into a scratch prefix and checks what a desktop
-# and a user find there: the program, its manual page, its launcher entry, icons and AppStream
+# and a user find there: the program and its private libraries, its manual page, its launcher entry, icons and AppStream
 # metainfo, and the Debian documentation files.
 # Usage: check_install.sh BUILD_DIR SOURCE_DIR VERSION APP_ID
 set -euo pipefail
@@ -23,6 +23,15 @@ if [[ -x "$program" ]]; then
   sections=$(readelf -SW "$program" | { grep -Eo '\.(symtab|debug_info|comment)\b' || true; })
   [[ -z "$sections" ]] ||
     fail "the program installed with --strip keeps its $(sort -u <<<"$sections" | xargs)"
+  # Wherever the tree lands, the program finds the platform's libraries beside it, through its
+  # RUNPATH: the loader's trace of what it would load (nothing runs).
+  libraries=$root$prefix/lib/rgb-test/platform
+  loaded=$(LD_TRACE_LOADED_OBJECTS=1 "$program" 2>&1 || true)
+  for library in librgb-platform.so librgb-platform-fltk.so; do
+    path=$(awk -v name="$library" '$1 == name && $2 == "=>" { print $3 }' <<<"$loaded")
+    [[ -n "$path" && "$(realpath "$path")" == "$(realpath "$libraries/$library")" ]] ||
+      fail "the installed program does not load $library from $libraries: $loaded"
+  done
 else
   fail "no executable at $prefix/bin/rgb-test"
 fi

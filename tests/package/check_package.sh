@@ -29,10 +29,12 @@ trap cleanup EXIT
 # library's start-up files lack it. Without that mark the program's own code is checked
 # instead: on x86, -fcf-protection starts every function that may be called indirectly with
 # endbr64, hundreds of them here, where the compiler's start-up code brings two.
+# A shared library is position-independent by its nature; hardening-check does not ask.
 check_hardening() {
-  local program=$1 property
+  local program=$1 property properties=()
   hardening-check "$program" >"$scratch/hardening.log" 2>&1 || true
-  for property in "Position Independent Executable" "Stack protected" \
+  [[ "$program" == *.so ]] || properties+=("Position Independent Executable")
+  for property in "${properties[@]}" "Stack protected" \
     "Fortify Source functions" "Read-only relocations" "Immediate binding"; do
     grep -q "^ $property: yes" "$scratch/hardening.log" ||
       fail "hardening-check:$(grep "^ $property:" "$scratch/hardening.log" || echo " no $property")"
@@ -103,11 +105,22 @@ root=$scratch/root
 dpkg-deb -x "$deb" "$root"
 program=$root/usr/bin/rgb-test
 [[ -x "$program" ]] || fail "no executable at /usr/bin/rgb-test"
-# A packaged program is stripped as dh_strip strips: no symbol table, debugging sections or
-# compiler version strings (.comment).
-sections=$(readelf -SW "$program" | { grep -Eo '\.(symtab|debug_info|comment)\b' || true; })
-[[ -z "$sections" ]] || fail "/usr/bin/rgb-test keeps its $(sort -u <<<"$sections" | xargs)"
-check_hardening "$program"
+# The platform's two libraries, private to the program, where its RUNPATH finds them.
+libraries=("$root"/usr/lib/rgb-test/platform/librgb-platform{,-fltk}.so)
+for library in "${libraries[@]}"; do
+  [[ -f "$library" ]] || fail "no ${library#"$root"}"
+done
+runpath=$(readelf -dW "$program" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')
+[[ "$runpath" == '$ORIGIN/../lib/rgb-test/platform' ]] ||
+  fail "/usr/bin/rgb-test has the RUNPATH '$runpath', not \$ORIGIN/../lib/rgb-test/platform"
+# A packaged program and its libraries are stripped as dh_strip strips: no symbol table,
+# debugging sections or compiler version strings (.comment).
+for binary in "$program" "${libraries[@]}"; do
+  [[ -f "$binary" ]] || continue
+  sections=$(readelf -SW "$binary" | { grep -Eo '\.(symtab|debug_info|comment)\b' || true; })
+  [[ -z "$sections" ]] || fail "${binary#"$root"} keeps its $(sort -u <<<"$sections" | xargs)"
+  check_hardening "$binary"
+done
 check_desktop_files "$root" /usr "$app_id" "$version"
 check_manual_page "$root" /usr "$version"
 check_debian_docs "$root/usr/share/doc/rgb-test" "$version" "$source_dir/LICENSE"

@@ -1,5 +1,6 @@
-// The colour-table write of test builds. Linked as an object, it comes before the platform
-// library, whose own definition of WriteColorTable is then never taken from the archive.
+// The colour-table write of test builds. Defined in the test's own executable, it takes the
+// place of the platform library's for every call, the library's own included, since the library
+// calls it through its symbol table (platform/raster/color_table_write.h).
 #include "tests/support/color_table_write_fault.h"
 
 #include "platform/raster/color_table_write.h"

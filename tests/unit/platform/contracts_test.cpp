@@ -35,10 +35,10 @@ TEST(ContractsDeathTest, ABrokenPreconditionStopsTheProgramAtTheCall) {
     const char* check;  // the assertion's text
   };
   const Case kCases[] = {
-      {"pixel left of the bitmap", [&] { dib->StoreIndex(-1, 0, PixelIndex{1}); }, "Contains"},
-      {"pixel above the bitmap", [&] { dib->StoreIndex(0, -1, PixelIndex{1}); }, "Contains"},
-      {"pixel right of the bitmap", [&] { dib->StoreIndex(3, 0, PixelIndex{1}); }, "Contains"},
-      {"pixel below the bitmap", [&] { dib->StoreIndex(0, 2, PixelIndex{1}); }, "Contains"},
+      {"pixel left of the bitmap", [&] { dib->StoreIndex(-1, 0, 1); }, "Contains"},
+      {"pixel above the bitmap", [&] { dib->StoreIndex(0, -1, 1); }, "Contains"},
+      {"pixel right of the bitmap", [&] { dib->StoreIndex(3, 0, 1); }, "Contains"},
+      {"pixel below the bitmap", [&] { dib->StoreIndex(0, 2, 1); }, "Contains"},
       {"expanding rows into themselves",
        [&] {
          auto* bytes = reinterpret_cast<std::uint8_t*>(pixels.data());

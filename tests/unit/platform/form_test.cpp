@@ -201,20 +201,13 @@ TEST(TImage, CanvasNeedsABitmap) {
   ProbeForm form(kLayout);
   form.Create(app, 96);
 
-  // Without a bitmap the image hands out a canvas on which every use throws, before anything
-  // is made or changed.
-  TCanvas* missing = form.image->Canvas();
-  EXPECT_THROW(missing->SetPixels(0, 0, clRed), EInvalidOperation);
-  EXPECT_THROW(missing->Pixels(0, 0), EInvalidOperation);
-  EXPECT_THROW(missing->Handle(), EInvalidOperation);
-  TBitmap source;
-  EXPECT_THROW(missing->Draw(0, 0, source), EInvalidOperation);
+  // Without a bitmap there is no canvas: asking for one throws, and nothing is made or changed.
+  EXPECT_THROW(form.image->Canvas(), EInvalidOperation);
   EXPECT_FALSE(form.image->Picture()->HasUnseenChange());
   EXPECT_EQ(form.image->Picture()->Graphic(), nullptr);
 
   TBitmap* bitmap = form.image->Picture()->Bitmap();
   EXPECT_EQ(form.image->Canvas(), bitmap->Canvas());
-  EXPECT_NE(form.image->Canvas(), missing);
 }
 
 }  // namespace
