@@ -1,8 +1,10 @@
-// Per-pixel costs, headless: our SetPixel path as the per-pixel fill calls it, the graphics
-// call beneath it, the fair floor (fair_floor.h: the same checks at every pixel against values
-// held in registers), the program's loop without its object layers, a bare call through a
-// pointer, pixman's 1 × 1 fill and an uncached nearest-colour search. Each sets the pixels of a
-// whole run (three passes over the image) per iteration.
+// Per-pixel costs, headless, each over the pixels of a whole run (three passes over the image)
+// per iteration. The goal's floor: the call floor (call_floor/call_floor.h), the simplest shared
+// library making the two calls of a "Canvas.Pixels" pixel, called at every pixel as the fill
+// calls ours (the program's own fill is run/canvas_pixels, run_benchmarks.cpp). For information:
+// our graphics call alone, the register floor (register_floor.h: every check against values held
+// in registers), the flat loop (every check, no calls, no layers), a bare call through a pointer,
+// pixman's 1 × 1 fill and an uncached nearest-colour search.
 #include <pixman.h>
 
 #include <array>
@@ -11,7 +13,8 @@
 
 #include "bench/color_table.h"
 #include "bench/fill_benchmarks.h"
-#include "benchmarks/fair_floor.h"
+#include "benchmarks/call_floor/call_floor.h"
+#include "benchmarks/register_floor.h"
 #include "benchmarks/suite.h"
 #include "platform/graphics/tcolor.h"
 #include "platform/raster/device_context.h"
@@ -20,19 +23,16 @@
 namespace rgb_benchmarks {
 namespace {
 
-// The program's loop without its object layers (not a floor: like the program, it reads every
-// value from memory at every pixel): what a pixel set through Image1's canvas has to do,
-// written as one flat loop over plain data and compiled like the program, with every check it
-// makes at every pixel: the canvas fetched afresh (and a missing one refused), its handle checked
-// against the handle table, the colour converted and its nearest table entry found (the last answer
-// remembered), the pixel's row and column checked, the byte stored, and the change reported
-// (the image's invalid flag tested, set on the first change, which tells the window system).
-// Only the layering is missing: no image, picture, bitmap and canvas objects, no handle table
-// class, no device context. Like the fill, the loop is a function of its own that knows nothing
-// about the objects it is given (noipa: the compiler may not specialise it for this caller), and
-// what needs the outside world (the nearest-colour search, the window system) is a call. The
-// branches carry the same likelihoods the program's code gives them.
-namespace without_layers {
+// The flat loop, for information: every check a pixel set through Image1's canvas makes, written
+// as one loop over plain data, with no calls and no object layers: the canvas fetched afresh (and a
+// missing one refused), its handle checked against the handle table, the colour converted and its
+// nearest table entry found (the last answer remembered), the pixel's row and column checked, the
+// byte stored, and the change reported (the image's invalid flag tested, set on the first change,
+// which tells the window system). Like the program, it reads every value from memory at every
+// pixel. The loop is a function of its own that knows nothing about the objects it is given
+// (noipa: the compiler may not specialise it for this caller), and what needs the outside world
+// (the nearest-colour search, the window system) is a call.
+namespace flat_loop {
 
 struct Surface {
   std::uint8_t* bits;
@@ -97,22 +97,22 @@ thread_local std::uint32_t last_error = 0;
   }
 }
 
-}  // namespace without_layers
+}  // namespace flat_loop
 
-void LoopWithoutLayers(benchmark::State& state) {
+void FlatLoop(benchmark::State& state) {
   HeadlessWindow window;
   platform::Dib8& dib = window.Form().Image1->Picture()->Graphic()->Surface();
-  without_layers::Surface surface{dib.Bits().data(), dib.Stride(),          dib.Width(),
-                                  dib.Height(),      platform::CLR_INVALID, 0,
-                                  &dib.Table()};
+  flat_loop::Surface surface{dib.Bits().data(), dib.Stride(),          dib.Width(),
+                             dib.Height(),      platform::CLR_INVALID, 0,
+                             &dib.Table()};
   constexpr std::uint32_t kHandle = (1u << 12) | 7u;
-  without_layers::slots[kHandle & without_layers::kSlotMask] = {&surface, kHandle};
-  without_layers::Canvas canvas{kHandle};
-  without_layers::Image image{window.Form().Image1->Width(), window.Form().Image1->Height(),
-                              &canvas, false, 0};
+  flat_loop::slots[kHandle & flat_loop::kSlotMask] = {&surface, kHandle};
+  flat_loop::Canvas canvas{kHandle};
+  flat_loop::Image image{window.Form().Image1->Width(), window.Form().Image1->Height(), &canvas,
+                         false, 0};
   for (auto _ : state) {
     for (const platform::TColor color : bench::kCanvasPassColors) {
-      without_layers::Fill(image, color);
+      flat_loop::Fill(image, color);
       image.invalid = false;  // the repaint after each pass
     }
     benchmark::ClobberMemory();
@@ -122,38 +122,75 @@ void LoopWithoutLayers(benchmark::State& state) {
   if (image.invalidations != 3 * state.iterations()) Fail(state, "the loop lost a change");
 }
 
-// The fair floor on Image1's bitmap: its bytes, its table, a handle of the floor's own. The
+// The register floor on Image1's bitmap: its bytes, its table, a handle of the floor's own. The
 // window system is told by a counter.
-void FairFloor(benchmark::State& state) {
+void RegisterFloor(benchmark::State& state) {
   HeadlessWindow window;
   platform::Dib8& dib = window.Form().Image1->Picture()->Graphic()->Surface();
-  fair_floor::Surface surface{dib.Bits().data(), dib.Stride(), dib.Width(), dib.Height(),
-                              &dib.Table()};
-  fair_floor::Canvas canvas{&surface, 0};
-  canvas.handle = fair_floor::MakeHandle(surface);
+  register_floor::Surface surface{dib.Bits().data(), dib.Stride(), dib.Width(), dib.Height(),
+                                  &dib.Table()};
+  register_floor::Canvas canvas{&surface, 0};
+  canvas.handle = register_floor::MakeHandle(surface);
   std::int64_t told = 0;
-  fair_floor::Image image{
+  register_floor::Image image{
       window.Form().Image1->Width(),
       window.Form().Image1->Height(),
       &canvas,
       false,
-      [](fair_floor::Image& shown) { ++*static_cast<std::int64_t*>(shown.observer); },
+      [](register_floor::Image& shown) { ++*static_cast<std::int64_t*>(shown.observer); },
       &told};
   for (auto _ : state) {
     for (const platform::TColor color : bench::kCanvasPassColors) {
-      fair_floor::Fill(image, color);
+      register_floor::Fill(image, color);
       image.unseen_change = false;  // the repaint after each pass
     }
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * kRunPixels);
-  fair_floor::DeleteHandle(canvas.handle);
+  register_floor::DeleteHandle(canvas.handle);
+  if (!ImageHolds(window.Form(), bench::kBlueIndex)) Fail(state, "the floor left a wrong pixel");
+  if (told != 3 * state.iterations()) Fail(state, "the floor lost a change");
+}
+
+// One pass as the per-pixel fill makes it, through the call floor: the image's canvas asked for
+// and the pixel set through it, two calls into the floor's library at every pixel.
+void CallFloorPass(call_floor::Image& image, platform::TColor color) {
+  const int height = image.height;
+  for (int y = 0; y < height; ++y) {
+    const int width = image.width;
+    for (int x = 0; x < width; ++x)
+      call_floor::SetPixel(*call_floor::ImageCanvas(image), x, y, color);
+  }
+}
+
+// The call floor on Image1's bitmap: its bytes, its table, a handle of the floor's own. The
+// window system is told by a counter.
+void CallFloor(benchmark::State& state) {
+  HeadlessWindow window;
+  platform::Dib8& dib = window.Form().Image1->Picture()->Graphic()->Surface();
+  call_floor::Surface surface{dib.Bits().data(), dib.Stride(), dib.Width(), dib.Height(),
+                              &dib.Table()};
+  std::int64_t told = 0;
+  call_floor::Picture picture{
+      false, [](call_floor::Picture& shown) { ++*static_cast<std::int64_t*>(shown.observer); },
+      &told};
+  call_floor::Bitmap bitmap{{&surface, &picture, 0}};
+  call_floor::Image image{window.Form().Image1->Width(), window.Form().Image1->Height(), &bitmap};
+  for (auto _ : state) {
+    for (const platform::TColor color : bench::kCanvasPassColors) {
+      CallFloorPass(image, color);
+      picture.unseen_change = false;  // the repaint after each pass
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kRunPixels);
+  call_floor::DeleteHandle(bitmap.canvas.handle);
   if (!ImageHolds(window.Form(), bench::kBlueIndex)) Fail(state, "the floor left a wrong pixel");
   if (told != 3 * state.iterations()) Fail(state, "the floor lost a change");
 }
 
 // A bare call, for information: one bounds check and one byte store behind a pointer the
-// compiler cannot see through. The program makes no such call (its SetPixel is inline).
+// compiler cannot see through.
 struct BareTarget {
   std::uint8_t* bits;
   int width;
@@ -186,25 +223,6 @@ void BareCall(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRunPixels);
   if (!ImageHolds(window.Form(), bench::kBlueIndex))
     Fail(state, "the bare call left a wrong pixel");
-}
-
-// Exactly the per-pixel fill's inner step: the canvas fetched from Image1 afresh, SetPixels
-// (nearest table colour, byte store, change report), for every pixel of three passes.
-void OurSetPixel(benchmark::State& state) {
-  HeadlessWindow window;
-  platform::TImage& image = *window.Form().Image1;
-  for (auto _ : state) {
-    for (const platform::TColor color : bench::kCanvasPassColors) {
-      const int height = image.Height();
-      for (int y = 0; y < height; ++y) {
-        const int width = image.Width();
-        for (int x = 0; x < width; ++x) image.Canvas()->SetPixels(x, y, color);
-      }
-    }
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * kRunPixels);
-  if (!ImageHolds(window.Form(), bench::kBlueIndex)) Fail(state, "SetPixels left a wrong pixel");
 }
 
 // The graphics call alone, on the canvas's device context: no canvas lookup, no change report.
@@ -263,10 +281,10 @@ void NearestSearchUncached(benchmark::State& state) {
 }  // namespace
 
 void RegisterPixelBenchmarks() {
-  benchmark::RegisterBenchmark("pixel/fair_floor", FairFloor);
-  benchmark::RegisterBenchmark("pixel/loop_without_layers", LoopWithoutLayers);
+  benchmark::RegisterBenchmark("pixel/call_floor", CallFloor);
+  benchmark::RegisterBenchmark("pixel/register_floor", RegisterFloor);
+  benchmark::RegisterBenchmark("pixel/flat_loop", FlatLoop);
   benchmark::RegisterBenchmark("pixel/bare_call", BareCall);
-  benchmark::RegisterBenchmark("pixel/our_set_pixel", OurSetPixel);
   benchmark::RegisterBenchmark("pixel/dc_set_pixel", DeviceContextSetPixel);
   benchmark::RegisterBenchmark("pixel/pixman_fill_1x1", PixmanFill1x1);
   benchmark::RegisterBenchmark("pixel/nearest_search_uncached", NearestSearchUncached);

@@ -27,7 +27,7 @@
 
 #include "bench/color_table.h"
 #include "bench/fill_benchmarks.h"
-#include "benchmarks/fair_floor.h"
+#include "benchmarks/register_floor.h"
 #include "benchmarks/screens.h"
 #include "benchmarks/suite.h"
 #include "platform/forms/scaling.h"
@@ -268,13 +268,13 @@ void ShmRowsPipelineThreePasses(benchmark::State& state, bool pixel_by_pixel) {
   IndexedRows rows(size);
   platform::ColorTable table;
   bench::BuildColorTable(table);
-  fair_floor::Surface surface{rows.bits.data(), rows.stride, size.width, size.height, &table};
-  fair_floor::Canvas canvas{&surface, fair_floor::MakeHandle(surface)};
-  fair_floor::Image image{size.width, size.height, &canvas, false, [](fair_floor::Image&) {},
+  register_floor::Surface surface{rows.bits.data(), rows.stride, size.width, size.height, &table};
+  register_floor::Canvas canvas{&surface, register_floor::MakeHandle(surface)};
+  register_floor::Image image{size.width, size.height, &canvas, false, [](register_floor::Image&) {},
                           nullptr};
   const auto pass = [&](std::uint8_t index) {
     if (pixel_by_pixel) {
-      fair_floor::Fill(image, PassColor(index));
+      register_floor::Fill(image, PassColor(index));
       image.unseen_change = false;  // the repaint below
     } else {
       rows.Fill(index);
@@ -285,7 +285,7 @@ void ShmRowsPipelineThreePasses(benchmark::State& state, bool pixel_by_pixel) {
     XSync(window.display(), False);
   };
   TimeThreePasses(state, window, size, rows, pass);
-  fair_floor::DeleteHandle(canvas.handle);
+  register_floor::DeleteHandle(canvas.handle);
 }
 
 // An XImage over pixels of our own, sent with XPutImage.

@@ -20,10 +20,18 @@ TImage::TImage(TForm& owner, std::string name) : TControl(owner, kClass, std::mo
   picture_.SetObserver(this);
 }
 
+namespace {
+
+// Out of line, so that the message is built only when it is thrown.
+[[noreturn, gnu::noinline, gnu::cold]] void ThrowNoBitmap() {
+  throw EInvalidOperation("Can only modify an image if it contains a bitmap");
+}
+
+}  // namespace
+
 TCanvas* TImage::Canvas() {
   TBitmap* bitmap = picture_.Graphic();
-  if (bitmap == nullptr)
-    throw EInvalidOperation("Can only modify an image if it contains a bitmap");
+  if (bitmap == nullptr) ThrowNoBitmap();
   return bitmap->Canvas();
 }
 

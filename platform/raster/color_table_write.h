@@ -1,5 +1,6 @@
-// The last step of SetDIBColorTable, in a file of its own and exported: the library calls it
-// through its symbol table, so a test program that defines its own, which can make it fail
+// The last step of SetDIBColorTable, exported and in a file that the library's link-time
+// optimisation leaves out (platform/CMakeLists.txt): the library calls it through its symbol
+// table, so a test program that defines its own, which can make it fail
 // (tests/support/color_table_write_fault.cpp), puts that one in its place for every caller, and
 // the shipped program carries no switch for it.
 #pragma once

@@ -202,6 +202,12 @@ Start UnderMemcheck(std::map<std::string, std::optional<std::string>> environmen
           .environment = std::move(environment)};
 }
 
+Start UnderCallgrind(const std::string& profile, const std::string& function) {
+  return {.program = "valgrind",
+          .arguments = {"--tool=callgrind", "--callgrind-out-file=" + profile,
+                        "--collect-atstart=no", "--toggle-collect=" + function, kProgram}};
+}
+
 void ExpectCleanMemcheckExit(const std::optional<ExitStatus>& status, const std::string& report) {
   static const TextPattern kSummary(
       "(ERROR SUMMARY:[^\\n]*|definitely lost:[^\\n]*|indirectly lost:[^\\n]*|"

@@ -128,6 +128,10 @@ inline constexpr milliseconds kMemcheckDeadline{180000};
 // (only what is not ours): a definite leak or any error makes it exit 99.
 Start UnderMemcheck(std::map<std::string, std::optional<std::string>> environment = {});
 
+// The program under valgrind's callgrind, counting only while `function` (a callgrind pattern,
+// such as "TForm1::PointFillingOfCanvas*") runs, into the profile `profile`.
+Start UnderCallgrind(const std::string& profile, const std::string& function);
+
 // The end of a run under valgrind's memcheck: writes memcheck's summary lines to the test's
 // output, so that a run documents what it saw, and expects exit code 0 and no error.
 void ExpectCleanMemcheckExit(const std::optional<ExitStatus>& status, const std::string& report);

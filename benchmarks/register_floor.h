@@ -1,9 +1,9 @@
-// The fair floor of the per-pixel goal: the simplest code that does what a pixel set through
-// Image1's canvas does, with every check made at every pixel, over plain data. What the checks
-// read is held in registers and read again only after a slow step: the canvas missing, no
-// handle yet, a stale handle, a system colour, a pixel outside the bitmap, a colour not
-// remembered, the change mark clear. It gives the same bytes, remembered colour, last error,
-// change reports and exception as the program (tests/unit/benchmarks/fair_floor_test.cpp).
+// The register floor, for information: what a pixel set through Image1's canvas checks, made at
+// every pixel over plain data in one loop without calls, against values held in registers, read
+// again only after a slow step: the canvas missing, no handle yet, a stale handle, a system
+// colour, a pixel outside the bitmap, a colour not remembered, the change mark clear. It is what
+// no call at all would cost. It gives the same bytes, remembered colour, last error, change
+// reports and exception as the program (tests/unit/benchmarks/floors_test.cpp).
 #pragma once
 
 #include <cstddef>
@@ -12,7 +12,7 @@
 #include "platform/graphics/tcolor.h"
 #include "platform/raster/color_ref.h"
 
-namespace rgb_benchmarks::fair_floor {
+namespace rgb_benchmarks::register_floor {
 
 // A bitmap's pixels (borrowed), its table and the last colour asked for with its nearest entry.
 struct Surface {
@@ -50,4 +50,4 @@ void DeleteHandle(std::uint32_t handle);
 // Throws platform::EInvalidOperation when the image holds no bitmap and has a pixel to set.
 void Fill(Image& image, platform::TColor color);
 
-}  // namespace rgb_benchmarks::fair_floor
+}  // namespace rgb_benchmarks::register_floor

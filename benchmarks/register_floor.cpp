@@ -1,10 +1,10 @@
-#include "benchmarks/fair_floor.h"
+#include "benchmarks/register_floor.h"
 
 #include "platform/raster/nearest_color.h"
 #include "platform/system/exception.h"
 #include "platform/system/last_error.h"
 
-namespace rgb_benchmarks::fair_floor {
+namespace rgb_benchmarks::register_floor {
 namespace {
 
 constexpr std::uint32_t kSlotBits = 12;
@@ -116,4 +116,4 @@ void DeleteHandle(std::uint32_t handle) {
   }
 }
 
-}  // namespace rgb_benchmarks::fair_floor
+}  // namespace rgb_benchmarks::register_floor

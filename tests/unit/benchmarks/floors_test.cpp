@@ -1,8 +1,7 @@
-// The fair floor of the per-pixel benchmark against the program, case by case: the same passes
-// through Image1's canvas and through the floor give the same bytes, remembered colour, last
-// error, change reports and exception. A floor that skipped a check would differ in one case.
-#include "benchmarks/fair_floor.h"
-
+// The floors of the per-pixel benchmarks against the program, case by case: the same passes
+// through Image1's canvas and through each floor (the call floor, the register floor) give the
+// same bytes, remembered colour, last error, change reports and exception. A floor that skipped
+// a check would differ in one case.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "benchmarks/call_floor/call_floor.h"
+#include "benchmarks/register_floor.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 #include "platform/graphics/bitmap.h"
@@ -18,7 +19,7 @@
 #include "platform/system/exception.h"
 #include "tests/unit/support/owner_form.h"
 
-namespace rgb_benchmarks::fair_floor {
+namespace rgb_benchmarks {
 namespace {
 
 enum class Handle { kMade, kNone, kStale };
@@ -136,8 +137,9 @@ Outcome RunProgram(const Case& c, Observer mode) {
   return outcome;
 }
 
-// The same through the floor, on a bitmap of the same size, fill and table.
-Outcome RunFloor(const Case& c, Observer mode) {
+// The same through the register floor, on a bitmap of the same size, fill and table.
+Outcome RunRegisterFloor(const Case& c, Observer mode) {
+  using namespace register_floor;
   const platform::ColorTable table = platform::HalftoneColorTable();
   const std::ptrdiff_t stride = (c.bitmap.width + 3) & ~3;
   std::vector<std::uint8_t> bits(static_cast<std::size_t>(stride * c.bitmap.height), 0xFF);
@@ -175,27 +177,76 @@ Outcome RunFloor(const Case& c, Observer mode) {
   return outcome;
 }
 
-TEST(FairFloor, GivesTheProgramsResultsInEveryCase) {
-  for (const Observer mode : {Observer::kEveryReport, Observer::kFirstChange}) {
-    for (const Case& c : kCases) {
-      SCOPED_TRACE(::testing::Message()
-                   << c.what << (mode == Observer::kEveryReport ? ", every report" : ", first"));
-      const Outcome program = RunProgram(c, mode);
-      const Outcome floor = RunFloor(c, mode);
+// The same through the call floor, its two calls at every pixel as the per-pixel fill makes
+// them.
+Outcome RunCallFloor(const Case& c, Observer mode) {
+  using namespace call_floor;
+  const platform::ColorTable table = platform::HalftoneColorTable();
+  const std::ptrdiff_t stride = (c.bitmap.width + 3) & ~3;
+  std::vector<std::uint8_t> bits(static_cast<std::size_t>(stride * c.bitmap.height), 0xFF);
+  Surface surface{bits.data(), stride, c.bitmap.width, c.bitmap.height, &table};
+  Outcome outcome;
+  const auto every_report = [](Picture& told) {
+    ++static_cast<Outcome*>(told.observer)->reports;
+    told.unseen_change = false;
+  };
+  const auto first_change = [](Picture& told) { ++static_cast<Outcome*>(told.observer)->reports; };
+  Picture picture{false, mode == Observer::kEveryReport ? +every_report : +first_change, &outcome};
+  Bitmap bitmap{{&surface, &picture, 0}};
+  if (c.handle != Handle::kNone) {
+    bitmap.canvas.handle = MakeHandle(surface);
+    if (c.handle == Handle::kStale) DeleteHandle(bitmap.canvas.handle);
+  }
+  Image image{c.image.width, c.image.height, c.has_bitmap ? &bitmap : nullptr};
+  platform::SetLastError(kUntouched);
+  try {
+    for (const platform::TColor color : c.colors) {
+      for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) SetPixel(*ImageCanvas(image), x, y, color);
+      }
+    }
+  } catch (const platform::EInvalidOperation& error) {
+    outcome.exception = error.what();
+  }
+  outcome.last_error = platform::GetLastError();
+  if (c.has_bitmap) {
+    outcome.bits = bits;
+    outcome.last_color = surface.last_color;
+    outcome.last_index = surface.last_index;
+  }
+  if (c.handle != Handle::kStale) DeleteHandle(bitmap.canvas.handle);
+  return outcome;
+}
 
-      EXPECT_EQ(floor.bits, program.bits);
-      EXPECT_EQ(floor.last_color, program.last_color);
-      EXPECT_EQ(floor.last_index, program.last_index);
-      EXPECT_EQ(floor.last_error, program.last_error);
-      EXPECT_EQ(floor.reports, program.reports);
-      EXPECT_EQ(floor.exception, program.exception);
+TEST(Floors, GiveTheProgramsResultsInEveryCase) {
+  struct Floor {
+    const char* name;
+    Outcome (*run)(const Case&, Observer);
+  };
+  for (const Floor floor :
+       {Floor{"call floor", RunCallFloor}, Floor{"register floor", RunRegisterFloor}}) {
+    for (const Observer mode : {Observer::kEveryReport, Observer::kFirstChange}) {
+      for (const Case& c : kCases) {
+        SCOPED_TRACE(::testing::Message()
+                     << floor.name << ", " << c.what
+                     << (mode == Observer::kEveryReport ? ", every report" : ", first"));
+        const Outcome program = RunProgram(c, mode);
+        const Outcome floor_outcome = floor.run(c, mode);
+
+        EXPECT_EQ(floor_outcome.bits, program.bits);
+        EXPECT_EQ(floor_outcome.last_color, program.last_color);
+        EXPECT_EQ(floor_outcome.last_index, program.last_index);
+        EXPECT_EQ(floor_outcome.last_error, program.last_error);
+        EXPECT_EQ(floor_outcome.reports, program.reports);
+        EXPECT_EQ(floor_outcome.exception, program.exception);
+      }
     }
   }
 }
 
 // The cases reach every slow step: each leaves its own trace in the program's results, so a
 // floor that skipped one would differ.
-TEST(FairFloor, TheCasesReachEveryEdge) {
+TEST(Floors, TheCasesReachEveryEdge) {
   const Outcome stale = RunProgram(Named("stale handle"), Observer::kEveryReport);
   EXPECT_EQ(stale.last_error, platform::ERROR_INVALID_HANDLE);
   EXPECT_EQ(stale.reports, 3u * 4 * 2);
@@ -212,4 +263,4 @@ TEST(FairFloor, TheCasesReachEveryEdge) {
 }
 
 }  // namespace
-}  // namespace rgb_benchmarks::fair_floor
+}  // namespace rgb_benchmarks
