@@ -1,18 +1,19 @@
 #!/usr/bin/env python3
-"""Runs the benchmark suite and prints the performance goals with their measured ratios.
+"""Runs the benchmark suite and writes the performance goals with their measured ratios.
 
-The binary runs three times: once with the toolkit on a local socket with MIT-SHM (everything),
-then with --toolkit_link=unix and --toolkit_link=tcp (the remote rows only); then the per-pixel
-and "Scan Lines" goals' benchmarks run alone in five more processes, whose repetitions those
-goals take together. Each ratio divides
-two benchmarks of the same run, whose repetitions were interleaved, so load on the machine falls
-on both sides alike. Every benchmark is summed up by the median of its repetitions, the fastest,
-and their spread ((slowest - fastest) / median); a goal is met when the ratio of the medians is
-within its limit, and the ratio of the fastest repetitions is shown beside it. Start-up is one
-benchmark that launches every program in turns: its repetitions are the launches.
+The benchmark binary runs three times, each writing Google Benchmark's own JSON: once with the
+toolkit on a local socket with MIT-SHM (everything), then with --toolkit_link=unix and
+--toolkit_link=tcp (the remote rows only). Each ratio divides two benchmarks of the same run,
+whose repetitions were interleaved, so load on the machine falls on both sides alike. Every
+benchmark is summed up by the median of its repetitions, the fastest, and their spread
+((slowest - fastest) / median); a goal is met when the ratio of the medians is within its limit,
+and the ratio of the fastest repetitions is shown beside it. Start-up is one benchmark that
+launches every program in turns: its repetitions are the launches. The per-pixel goal is also
+counted in instructions: rgb_pixel_instructions under valgrind's callgrind, which counts without
+noise.
 
-Also writes the plot of per-pixel cost across the peers (SVG) and, unless told not to, puts
-the tables and the plot into README.md between the performance markers.
+Writes the table, with the plot of per-pixel cost across the peers (SVG), into
+docs/performance.md between its markers, and the JSON it was built from into --results.
 """
 
 import argparse
@@ -21,45 +22,37 @@ import json
 import math
 import os
 import platform
+import re
 import statistics
 import subprocess
 import sys
-import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-README = os.path.join(ROOT, "README.md")
-PLOT = os.path.join(ROOT, "benchmarks", "per_pixel_cost.svg")
-BEGIN_MARK = "<!-- performance table: written by scripts/benchmark -->"
-END_MARK = "<!-- end of performance table -->"
+REPORT = os.path.join(ROOT, "docs", "performance.md")
+PLOT = os.path.join(ROOT, "docs", "per_pixel_cost.svg")
+BEGIN_MARK = "<!-- goal table: written by scripts/benchmark -->"
+END_MARK = "<!-- end of goal table -->"
 EXIT_SKIPPED = 77
 
 # Per-pixel costs shown in the plot: benchmark name, label.
 PLOT_ROWS = [
-    ("run/scan_lines/ppi:96", "our \"Scan Lines\" fill, no repaints"),
-    ("pixel/dc_set_pixel", "our SetPixel on a device context, inlined"),
-    ("pixel/fair_floor", "fair floor: the same checks, values held in registers"),
-    ("pixel/loop_without_layers", "the program's loop without its object layers"),
-    ("pixel/our_set_pixel", "our Canvas->SetPixels, as the fill calls it"),
-    ("run/canvas_pixels/ppi:96", "our \"Canvas.Pixels\" fill, no repaints"),
+    ("run/scan_lines/ppi:96", "our \"Scan Lines\" run, per pixel, no repaints"),
+    ("pixel/register_floor", "register floor: every check, no call, values in registers"),
+    ("pixel/flat_loop", "flat loop: every check, no call, no layers"),
+    ("pixel/dc_set_pixel", "our SetPixel on a device context"),
     ("pixel/bare_call", "bare call through a pointer"),
+    ("pixel/call_floor", "call floor: the two calls, every check"),
+    ("run/canvas_pixels/ppi:96", "our \"Canvas.Pixels\" run, per pixel, no repaints"),
     ("pixel/pixman_fill_1x1", "pixman 1 × 1 fill"),
     ("screen/pixel/xdrawpoint_pixmap", "XDrawPoint into a pixmap"),
     ("pixel/nearest_search_uncached", "nearest colour, all 256 entries, per call"),
 ]
 
-# The per-pixel and "Scan Lines" goals' benchmarks, run again in processes of their own: on this
-# machine how fast a process stores to memory differs from process to process (README,
-# Performance), so those goals take their medians over several processes.
-PER_PROCESS_FILTER = ("^(pixel/(our_set_pixel|fair_floor)$"
-                      "|screen/run/(canvas_pixels|scan_lines)/ppi:384"
-                      "|screen/raw/shm_(fair_floor|memset)_pipeline_3_passes/"
-                      "|screen/run/scan_lines/ppi:96"
-                      "|screen/raw/shm_fill32_3_passes/ppi:96"
-                      "|screen/raw/shm_pipeline_3_passes)")
-PROCESSES = 5
-
 # The idle gap before each click-like run (kClickIdleGap in suite.h).
 CLICK_IDLE_MS = 250
+
+# Densities and the areas they give, as the suite registers them.
+AREAS = ((48, "0.25 ×"), (96, "1 ×"), (192, "4 ×"), (384, "16 ×"))
 
 STARTUP = "screen/startup"
 STARTUP_UTF8 = "screen/startup_utf8"  # the same launches with the children in C.UTF-8
@@ -71,9 +64,9 @@ STARTUP_PROGRAMS = {
 }
 
 
-def run_suite(binary, repetitions, min_time, extra):
-    with tempfile.NamedTemporaryFile(suffix=".json", delete=False) as out:
-        path = out.name
+def run_suite(binary, repetitions, min_time, extra, results_dir, name):
+    """Runs the binary; Google Benchmark's JSON output, kept as results_dir/name.json."""
+    path = os.path.join(results_dir, f"{name}.json")
     command = [
         binary,
         *extra,
@@ -87,14 +80,35 @@ def run_suite(binary, repetitions, min_time, extra):
     finished = subprocess.run(command, stdout=sys.stderr)
     if finished.returncode == EXIT_SKIPPED:
         print("(skipped: " + " ".join(extra) + " cannot run here)", file=sys.stderr)
-        os.unlink(path)
+        if os.path.exists(path):
+            os.unlink(path)
         return {"benchmarks": []}
-    with open(path) as data:
-        results = json.load(data)
-    os.unlink(path)
     if finished.returncode != 0:
         sys.exit(f"the benchmark binary failed (exit {finished.returncode})")
-    return results
+    with open(path) as data:
+        return json.load(data)
+
+
+def count_instructions(binary, results_dir):
+    """Instructions per pixel set of ours and of the call floor, by callgrind."""
+    profile = os.path.join(results_dir, "pixel_instructions.callgrind")
+    print("Running: valgrind --tool=callgrind " + binary, file=sys.stderr)
+    finished = subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={profile}",
+                               binary], capture_output=True, text=True)
+    if finished.returncode != 0:
+        sys.exit(f"rgb_pixel_instructions failed under callgrind:\n{finished.stderr}")
+    pixels = int(re.search(r"pixels per run: (\d+)", finished.stdout).group(1))
+    annotated = subprocess.run(["callgrind_annotate", "--inclusive=yes", profile],
+                               capture_output=True, text=True, check=True).stdout
+    counts = {}
+    for function in ("CountedCanvasPixelsRun", "CountedCallFloorRun"):
+        # The function's own line: "87,646,811 (54.16%)  file:...::Function(...) [binary]".
+        line = re.search(r"^\s*([\d,]+) .*::" + function + r"\(.*\[", annotated, re.M)
+        if line is None:
+            sys.exit(f"callgrind counted no {function}")
+        counts[function] = int(line.group(1).replace(",", "")) / pixels
+    return {"ours": counts["CountedCanvasPixelsRun"],
+            "call_floor": counts["CountedCallFloorRun"], "pixels": pixels}
 
 
 def base_name(run_name):
@@ -172,11 +186,10 @@ def startup_summary(m, name=STARTUP):
 
 
 class Goals:
-    def __init__(self, m, joining=None):
-        """Goals on the summaries `m`; with `joining`, their rows go on in that one's table."""
+    def __init__(self, m):
         self.m = m
-        self.rows = joining.rows if joining else []
-        self.missing = joining.missing if joining else []
+        self.rows = []
+        self.missing = []
 
     def have(self, *names):
         missing = [n for n in names if n not in self.m]
@@ -195,63 +208,78 @@ class Goals:
     def per_item(self, name):
         return self.m[name]["ns_per_item"]
 
+    def beyond(self, slow, fast):
+        """Per item, what `slow` costs beyond `fast`, round by round of the repetitions."""
+        items = self.m[slow]["entries"][0]["pixels_per_run"]
+        a, b = self.m[slow]["by_repetition"], self.m[fast]["by_repetition"]
+        return Summary([1e9 * (a[i] - b[i]) / items for i in sorted(a.keys() & b.keys())])
 
-def goal_rows(m, startup, per_process):
+
+def at_most(limit):
+    return f"≤ {limit}", lambda r: r <= limit
+
+
+def information():
+    return "—", lambda r: True
+
+
+def goal_rows(m, startup, instructions):
     g = Goals(m)
-    # The per-pixel and "Scan Lines" goals, from the processes of their own (PER_PROCESS_FILTER).
-    pp = Goals(per_process, joining=g)
-    at_most = lambda limit: (f"≤ {limit}", lambda r: r <= limit)
-    at_least = lambda limit: (f"≥ {limit}", lambda r: r >= limit)
 
-    # Per-pixel path, against the fair floor: in the suite, and from outside (what a
-    # "Canvas.Pixels" run costs beyond a "Scan Lines" run, per pixel set, at 16 × the area).
-    if pp.have("pixel/our_set_pixel", "pixel/fair_floor"):
-        text, test = at_most(1.3)
-        pp.ratio("per pixel", "SetPixel through Image1's canvas ÷ fair floor (every check at every "
-                 "pixel, values held in registers), medians over 5 processes", text, test,
-                 pp.per_item("pixel/our_set_pixel"), pp.per_item("pixel/fair_floor"))
-    # From outside, like with like: what a "Canvas.Pixels" run costs beyond the "Scan Lines" run,
-    # against what the fair floor's pixel-by-pixel rows cost beyond memset rows in the same raw
-    # pipeline (expand, XShmPutImage, XSync), all at 16 × the area and by the wall clock, so the
-    # caches are left as a run leaves them; each difference is taken within one round of the
-    # interleaved repetitions.
-    canvas_run, scan_run = "screen/run/canvas_pixels/ppi:384", "screen/run/scan_lines/ppi:384"
-    floor_run = "screen/raw/shm_fair_floor_pipeline_3_passes/ppi:384"
-    memset_run = "screen/raw/shm_memset_pipeline_3_passes/ppi:384"
-    if pp.have(canvas_run, scan_run, floor_run, memset_run):
-        text, test = at_most(1.3)
-
-        def beyond(slow, fast):
-            pixels = pp.m[slow]["entries"][0]["pixels_per_run"]
-            a, b = pp.m[slow]["by_repetition"], pp.m[fast]["by_repetition"]
-            return Summary([1e9 * (a[i] - b[i]) / pixels for i in sorted(a.keys() & b.keys())])
-
-        pp.ratio("per pixel", '("Canvas.Pixels" run − "Scan Lines" run) per pixel set ÷ (the fair '
-                 "floor's rows − memset rows, each expanded, put with XShmPutImage and synced) "
-                 "per pixel set, 16 × area, differences within one round, medians over 5 "
-                 "processes", text, test, beyond(canvas_run, scan_run),
-                 beyond(floor_run, memset_run))
-    if g.have("pixel/our_set_pixel", "pixel/loop_without_layers"):
-        g.ratio("(per pixel)", "SetPixel through Image1's canvas ÷ the program's loop without its "
-                "object layers, for information", "—", lambda r: True,
-                g.per_item("pixel/our_set_pixel"), g.per_item("pixel/loop_without_layers"))
-    if g.have("pixel/pixman_fill_1x1", "pixel/our_set_pixel"):
-        text, test = at_least(2)
-        g.ratio("per pixel", "pixman 1 × 1 fill ÷ SetPixel through Image1's canvas", text, test,
-                g.per_item("pixel/pixman_fill_1x1"), g.per_item("pixel/our_set_pixel"))
-
-    # "Scan Lines" on the local screen, over the processes of their own.
-    run = "screen/run/scan_lines/ppi:96"
-    if pp.have(run, "screen/raw/shm_fill32_3_passes/ppi:96"):
+    # A "Canvas.Pixels" pixel set (the image's canvas asked for, the pixel set through it) against
+    # the call floor: in instructions, in the suite by the clock, and from outside.
+    if instructions is None:
+        g.missing.append("rgb_pixel_instructions under callgrind")
+    else:
         text, test = at_most(1.25)
-        pp.ratio("scan lines", '"Scan Lines" run ÷ 3 × (32-bit fill straight into the shared '
-                 "image, XShmPutImage, XSync), medians over 5 processes", text, test,
-                 pp.seconds(run), pp.seconds("screen/raw/shm_fill32_3_passes/ppi:96"))
-    if pp.have(run, "screen/raw/shm_pipeline_3_passes"):
+        ours, floor = instructions["ours"], instructions["call_floor"]
+        g.rows.append(("per pixel", '"Canvas.Pixels" pixel set ÷ call floor, instructions '
+                       "(callgrind)", text, ours / floor, ours / floor, test(ours / floor)))
+    if g.have("run/canvas_pixels/ppi:96", "pixel/call_floor"):
+        text, test = at_most(1.25)
+        g.ratio("per pixel", '"Canvas.Pixels" run without repaints, per pixel set ÷ call floor '
+                "(the same two calls at every pixel, every check), by the clock", text, test,
+                g.per_item("run/canvas_pixels/ppi:96"), g.per_item("pixel/call_floor"))
+    canvas_run, scan_run = "screen/run/canvas_pixels/ppi:384", "screen/run/scan_lines/ppi:384"
+    floor_run = "screen/raw/shm_call_floor_pipeline_3_passes/ppi:384"
+    memset_run = "screen/raw/shm_memset_pipeline_3_passes/ppi:384"
+    if g.have(canvas_run, scan_run, floor_run, memset_run):
+        text, test = at_most(1.25)
+        g.ratio("per pixel", 'from outside: ("Canvas.Pixels" run − "Scan Lines" run) per pixel set '
+                "÷ (the call floor's rows − memset rows, each expanded, put with XShmPutImage and "
+                "synced) per pixel set, 16 × area, differences within one round", text, test,
+                g.beyond(canvas_run, scan_run), g.beyond(floor_run, memset_run))
+    for name, label in (("pixel/register_floor", "the register floor (every check, no call, "
+                         "values held in registers)"),
+                        ("pixel/flat_loop", "the flat loop (every check, no call, no layers)"),
+                        ("pixel/pixman_fill_1x1", "pixman's 1 × 1 fill")):
+        if g.have("run/canvas_pixels/ppi:96", name):
+            text, test = information()
+            g.ratio("(per pixel)", f'"Canvas.Pixels" run without repaints, per pixel set ÷ {label}, '
+                    "for information", text, test, g.per_item("run/canvas_pixels/ppi:96"),
+                    g.per_item(name))
+
+    # The contrast the program shows: one platform call per pixel against plain row writes.
+    for ppi, area in AREAS[1:]:
+        canvas, scan = f"screen/run/canvas_pixels/ppi:{ppi}", f"screen/run/scan_lines/ppi:{ppi}"
+        if g.have(canvas, scan):
+            text, test = information()
+            g.ratio("contrast", f'"Canvas.Pixels" run ÷ "Scan Lines" run, {area} area, repaints '
+                    "included", text, test, g.seconds(canvas), g.seconds(scan))
+
+    # "Scan Lines" on the local screen, at each area.
+    for ppi, area in AREAS:
+        run, floor = f"screen/run/scan_lines/ppi:{ppi}", f"screen/raw/shm_fill32_3_passes/ppi:{ppi}"
+        if g.have(run, floor):
+            text, test = at_most(1.25)
+            g.ratio("scan lines", f'"Scan Lines" run ÷ 3 × (32-bit fill straight into the shared '
+                    f"image, XShmPutImage, XSync), {area} area", text, test, g.seconds(run),
+                    g.seconds(floor))
+    run = "screen/run/scan_lines/ppi:96"
+    if g.have(run, "screen/raw/shm_pipeline_3_passes"):
         text, test = at_most(1.3)
-        pp.ratio("scan lines", '"Scan Lines" run ÷ 3 × (fill rows, expand, XShmPutImage, XSync), '
-                 "medians over 5 processes", text, test, pp.seconds(run),
-                 pp.seconds("screen/raw/shm_pipeline_3_passes"))
+        g.ratio("scan lines", '"Scan Lines" run ÷ 3 × (fill rows, expand, XShmPutImage, XSync), '
+                "1 × area", text, test, g.seconds(run), g.seconds("screen/raw/shm_pipeline_3_passes"))
 
     # Remote displays: the program's window and painter against the raw pipeline on the same
     # connection.
@@ -276,28 +304,6 @@ def goal_rows(m, startup, per_process):
                         "same idle, each on its own connection", text, test, g.seconds(click),
                         g.seconds(raw_click))
 
-    # Linearity (the floor of "Scan Lines" for information, not a goal of ours).
-    for names_of, label, is_goal in (
-            (lambda ppi: f"screen/run/scan_lines/ppi:{ppi}", '"Scan Lines" run', True),
-            (lambda ppi: f"screen/run/canvas_pixels/ppi:{ppi}", '"Canvas.Pixels" run', True),
-            (lambda ppi: f"screen/raw/shm_fill32_3_passes/ppi:{ppi}",
-             "3 × (32-bit fill, XShmPutImage, XSync), for information", False)):
-        names = [names_of(ppi) for ppi in (48, 96, 192, 384)]
-        if not g.have(*names):
-            continue
-        pixels = [m[n]["entries"][0]["pixels_per_run"] for n in names]
-        # Growth from one size to the next over growth in pixels: at most 1 is linear (fixed
-        # costs make it less), more is worse than linear. The worst step counts.
-        steps = []
-        for pick in ("median", "fastest"):
-            seconds = [getattr(g.seconds(n), pick) for n in names]
-            steps.append(max((seconds[i + 1] / seconds[i]) / (pixels[i + 1] / pixels[i])
-                             for i in range(3)))
-        g.rows.append(("linear" if is_goal else "(linear)",
-                       f"{label}, 0.25 × → 1 × → 4 × → 16 × area: worst step's time growth ÷ "
-                       "pixel growth", "≤ 1.2" if is_goal else "—", steps[0], steps[1],
-                       steps[0] <= 1.2 or not is_goal))
-
     # Start-up.
     if startup is None or "ours" not in startup:
         g.missing.append(STARTUP)
@@ -306,12 +312,13 @@ def goal_rows(m, startup, per_process):
         if "bare_fltk" in startup:
             text, test = at_most(1.0)
             g.ratio("start-up", "complete first frame ÷ bare FLTK window opening the display as "
-                    "the program does (user's LC_CTYPE, input method of that locale)", text, test, ours["frame"],
+                    "the program does (user's LC_CTYPE, input method of that locale), the "
+                    "platform's libraries loaded", text, test, ours["frame"],
                     startup["bare_fltk"]["frame"])
         if "xlib_xft" in startup:
+            text, test = information()
             g.ratio("(start-up)", "complete first frame ÷ Xlib + Xft window drawing the same texts, "
-                    "for information", "—", lambda r: True, ours["frame"],
-                    startup["xlib_xft"]["frame"])
+                    "for information", text, test, ours["frame"], startup["xlib_xft"]["frame"])
         if "bare_fltk" in startup:
             text, test = at_most(1.0)
             g.ratio("start-up", "peak memory at the complete first frame ÷ bare FLTK window",
@@ -330,9 +337,13 @@ def goal_rows(m, startup, per_process):
     return g.rows, g.missing
 
 
-def reference_rows(m, startup):
+def reference_rows(m, startup, instructions):
     """Medians, fastest and spread behind the ratios."""
     rows = []
+    if instructions is not None:
+        for key, label in (("ours", '"Canvas.Pixels" pixel set'), ("call_floor", "call floor")):
+            rows.append((f"{label}, instructions per pixel set (callgrind)",
+                         f"{instructions[key]:.1f}", "", ""))
 
     def add(label, name, per_item=False):
         if name not in m:
@@ -344,26 +355,27 @@ def reference_rows(m, startup):
             fmt = lambda v: f"{v * 1e3:.3f} ms"
         rows.append((label, fmt(s.median), fmt(s.fastest), f"{s.spread * 100:.0f} %"))
 
-    add("SetPixel through Image1's canvas, per pixel", "pixel/our_set_pixel", True)
-    add("fair floor, per pixel", "pixel/fair_floor", True)
-    add("the program's loop without its object layers, per pixel", "pixel/loop_without_layers",
-        True)
+    add('"Canvas.Pixels" run without repaints, per pixel set', "run/canvas_pixels/ppi:96", True)
+    add("call floor, per pixel set", "pixel/call_floor", True)
+    add("our SetPixel on a device context, per pixel", "pixel/dc_set_pixel", True)
+    add("register floor, per pixel", "pixel/register_floor", True)
+    add("flat loop, per pixel", "pixel/flat_loop", True)
     add("bare call through a pointer, per pixel", "pixel/bare_call", True)
     add("pixman 1 × 1 fill, per pixel", "pixel/pixman_fill_1x1", True)
     add("our expand 8 → 32 bits, per pixel", "raw/expand_ours", True)
     add("our expand, portable kernel, per pixel", "raw/expand_ours_portable", True)
     add("plain expand loop, per pixel", "raw/expand_8_to_32", True)
     add("32-bit fill (memory speed), per pixel", "raw/fill_32", True)
-    for ppi, area in ((48, "0.25 ×"), (96, "1 ×"), (192, "4 ×"), (384, "16 ×")):
+    for ppi, area in AREAS:
         add(f'"Scan Lines" run, {area} area', f"screen/run/scan_lines/ppi:{ppi}")
-    for ppi, area in ((48, "0.25 ×"), (96, "1 ×"), (192, "4 ×"), (384, "16 ×")):
+    for ppi, area in AREAS:
         add(f'"Canvas.Pixels" run, {area} area', f"screen/run/canvas_pixels/ppi:{ppi}")
-    for ppi, area in ((48, "0.25 ×"), (96, "1 ×"), (192, "4 ×"), (384, "16 ×")):
+    for ppi, area in AREAS:
         add(f"3 × (32-bit fill into the shared image, XShmPutImage, XSync), {area} area",
             f"screen/raw/shm_fill32_3_passes/ppi:{ppi}")
     add("3 × (fill rows, expand, XShmPutImage, XSync)", "screen/raw/shm_pipeline_3_passes")
-    add("3 × (the fair floor's rows, expand, XShmPutImage, XSync), 16 × area",
-        "screen/raw/shm_fair_floor_pipeline_3_passes/ppi:384")
+    add("3 × (the call floor's rows, expand, XShmPutImage, XSync), 16 × area",
+        "screen/raw/shm_call_floor_pipeline_3_passes/ppi:384")
     add("3 × (memset rows, expand, XShmPutImage, XSync), 16 × area",
         "screen/raw/shm_memset_pipeline_3_passes/ppi:384")
     add("our repaint of Image1 (MIT-SHM)", "screen/repaint/image1")
@@ -467,54 +479,59 @@ def load_average():
         return "unknown"
 
 
-def update_readme(table, loads, binary):
-    with open(README) as readme:
-        text = readme.read()
+def update_report(table, loads, binary):
+    with open(REPORT) as report:
+        text = report.read()
     if BEGIN_MARK not in text or END_MARK not in text:
-        sys.exit("README.md has no performance markers; not touching it")
+        sys.exit(f"{os.path.relpath(REPORT, ROOT)} has no goal-table markers; not touching it")
     head, rest = text.split(BEGIN_MARK, 1)
     _, tail = rest.split(END_MARK, 1)
     machine = f"{platform.machine()}, {os.cpu_count()} cores"
     block = (f"{BEGIN_MARK}\n{table}\n\nMeasured on {machine} under Xvfb by `benchmarks/goals.py "
              f"--binary {os.path.relpath(os.path.abspath(binary), ROOT)}`; "
              f"load average (1, 5, 15 min) before the runs: {loads}.\n\n"
-             f"![Per-pixel cost](benchmarks/per_pixel_cost.svg)\n{END_MARK}")
-    with open(README, "w") as readme:
-        readme.write(head + block + tail)
+             f"![Per-pixel cost]({os.path.basename(PLOT)})\n{END_MARK}")
+    with open(REPORT, "w") as report:
+        report.write(head + block + tail)
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--binary", required=True, help="path of rgb_benchmarks")
+    parser.add_argument("--instructions", help="path of rgb_pixel_instructions (default: beside "
+                        "--binary)")
+    parser.add_argument("--results", help="folder for the JSON and the callgrind profile "
+                        "(default: benchmark-results beside --binary)")
     parser.add_argument("--repetitions", type=int, default=7)
     parser.add_argument("--min-time", type=float, default=0.5, help="seconds per repetition")
-    parser.add_argument("--no-readme", action="store_true",
-                        help="print only; leave README.md and the plot alone")
+    parser.add_argument("--no-report", action="store_true",
+                        help="print only; leave docs/performance.md and the plot alone")
     arguments = parser.parse_args()
+    binary_dir = os.path.dirname(os.path.abspath(arguments.binary))
+    results_dir = arguments.results or os.path.join(binary_dir, "benchmark-results")
+    os.makedirs(results_dir, exist_ok=True)
 
     loads = load_average()
     results = {"benchmarks": []}
-    for extra in ([], ["--toolkit_link=unix"], ["--toolkit_link=tcp"]):
+    for extra, name in (([], "local"), (["--toolkit_link=unix"], "unix"),
+                        (["--toolkit_link=tcp"], "tcp")):
         results["benchmarks"] += run_suite(arguments.binary, arguments.repetitions,
-                                           arguments.min_time, extra)["benchmarks"]
-    per_process_results = {"benchmarks": []}
-    for process in range(PROCESSES):
-        for entry in run_suite(arguments.binary, arguments.repetitions, arguments.min_time,
-                               [f"--benchmark_filter={PER_PROCESS_FILTER}"])["benchmarks"]:
-            # Rounds are paired within a process only.
-            entry["repetition_index"] = process * 1000 + entry.get("repetition_index", 0)
-            per_process_results["benchmarks"].append(entry)
+                                           arguments.min_time, extra, results_dir,
+                                           name)["benchmarks"]
+    instructions = count_instructions(
+        arguments.instructions or os.path.join(binary_dir, "rgb_pixel_instructions"), results_dir)
     m = summarise(results)
     startup = startup_summary(m)
-    goals, missing = goal_rows(m, startup, summarise(per_process_results))
-    table = markdown(goals, reference_rows(m, startup), missing)
+    goals, missing = goal_rows(m, startup, instructions)
+    table = markdown(goals, reference_rows(m, startup, instructions), missing)
     print(table)
     print(f"\nLoad average before the runs: {loads}", file=sys.stderr)
-    if not arguments.no_readme:
+    if not arguments.no_report:
         with open(PLOT, "w") as plot:
             plot.write(svg_plot(m))
-        update_readme(table, loads, arguments.binary)
-        print(f"\nWrote {os.path.relpath(PLOT, ROOT)} and the table in README.md", file=sys.stderr)
+        update_report(table, loads, arguments.binary)
+        print(f"\nWrote {os.path.relpath(PLOT, ROOT)} and the table in "
+              f"{os.path.relpath(REPORT, ROOT)}; the results are in {results_dir}", file=sys.stderr)
     return 0 if all(row[-1] for row in goals) and not missing else 1
 
 

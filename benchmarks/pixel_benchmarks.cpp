@@ -152,17 +152,6 @@ void RegisterFloor(benchmark::State& state) {
   if (told != 3 * state.iterations()) Fail(state, "the floor lost a change");
 }
 
-// One pass as the per-pixel fill makes it, through the call floor: the image's canvas asked for
-// and the pixel set through it, two calls into the floor's library at every pixel.
-void CallFloorPass(call_floor::Image& image, platform::TColor color) {
-  const int height = image.height;
-  for (int y = 0; y < height; ++y) {
-    const int width = image.width;
-    for (int x = 0; x < width; ++x)
-      call_floor::SetPixel(*call_floor::ImageCanvas(image), x, y, color);
-  }
-}
-
 // The call floor on Image1's bitmap: its bytes, its table, a handle of the floor's own. The
 // window system is told by a counter.
 void CallFloor(benchmark::State& state) {
@@ -178,7 +167,7 @@ void CallFloor(benchmark::State& state) {
   call_floor::Image image{window.Form().Image1->Width(), window.Form().Image1->Height(), &bitmap};
   for (auto _ : state) {
     for (const platform::TColor color : bench::kCanvasPassColors) {
-      CallFloorPass(image, color);
+      call_floor::Pass(image, color);
       picture.unseen_change = false;  // the repaint after each pass
     }
     benchmark::ClobberMemory();

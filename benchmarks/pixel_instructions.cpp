@@ -22,13 +22,7 @@ namespace rgb_benchmarks {
 
 [[gnu::noinline]] void CountedCallFloorRun(call_floor::Image& image, call_floor::Picture& picture) {
   for (const platform::TColor color : bench::kCanvasPassColors) {
-    const int height = image.height;
-    for (int y = 0; y < height; ++y) {
-      const int width = image.width;
-      for (int x = 0; x < width; ++x) {
-        call_floor::SetPixel(*call_floor::ImageCanvas(image), x, y, color);
-      }
-    }
+    call_floor::Pass(image, color);
     picture.unseen_change = false;  // the repaint after each pass
   }
 }

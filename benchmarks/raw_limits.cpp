@@ -27,7 +27,7 @@
 
 #include "bench/color_table.h"
 #include "bench/fill_benchmarks.h"
-#include "benchmarks/register_floor.h"
+#include "benchmarks/call_floor/call_floor.h"
 #include "benchmarks/screens.h"
 #include "benchmarks/suite.h"
 #include "platform/forms/scaling.h"
@@ -257,9 +257,9 @@ platform::TColor PassColor(std::uint8_t index) {
 
 // The floor of what a "Canvas.Pixels" run costs beyond a "Scan Lines" run, from outside, at the
 // image's size for the density: three passes of [colour the 8-bit rows, expand, XShmPutImage,
-// XSync], the rows coloured pixel by pixel by the fair floor (fair_floor.h) or by memset. Both
-// leave the caches as a run does (the expansion and the server's copy pass over the image
-// between passes), so their difference, per pixel set, is the fair floor as the outside row
+// XSync], the rows coloured pixel by pixel through the call floor (call_floor/call_floor.h) or by
+// memset. Both leave the caches as a run does (the expansion and the server's copy pass over the
+// image between passes), so their difference, per pixel set, is the call floor as the outside row
 // needs it.
 void ShmRowsPipelineThreePasses(benchmark::State& state, bool pixel_by_pixel) {
   const Size size(static_cast<int>(state.range(0)));
@@ -268,14 +268,14 @@ void ShmRowsPipelineThreePasses(benchmark::State& state, bool pixel_by_pixel) {
   IndexedRows rows(size);
   platform::ColorTable table;
   bench::BuildColorTable(table);
-  register_floor::Surface surface{rows.bits.data(), rows.stride, size.width, size.height, &table};
-  register_floor::Canvas canvas{&surface, register_floor::MakeHandle(surface)};
-  register_floor::Image image{size.width, size.height, &canvas, false, [](register_floor::Image&) {},
-                          nullptr};
+  call_floor::Surface surface{rows.bits.data(), rows.stride, size.width, size.height, &table};
+  call_floor::Picture picture{false, [](call_floor::Picture&) {}, nullptr};
+  call_floor::Bitmap bitmap{{&surface, &picture, 0}};
+  call_floor::Image image{size.width, size.height, &bitmap};
   const auto pass = [&](std::uint8_t index) {
     if (pixel_by_pixel) {
-      register_floor::Fill(image, PassColor(index));
-      image.unseen_change = false;  // the repaint below
+      call_floor::Pass(image, PassColor(index));
+      picture.unseen_change = false;  // the repaint below
     } else {
       rows.Fill(index);
     }
@@ -285,7 +285,7 @@ void ShmRowsPipelineThreePasses(benchmark::State& state, bool pixel_by_pixel) {
     XSync(window.display(), False);
   };
   TimeThreePasses(state, window, size, rows, pass);
-  register_floor::DeleteHandle(canvas.handle);
+  call_floor::DeleteHandle(bitmap.canvas.handle);
 }
 
 // An XImage over pixels of our own, sent with XPutImage.
@@ -430,7 +430,7 @@ void RegisterRawLimits() {
       ->UseRealTime();
   RegisterScreen("screen/raw/fltk_draw_image_sync", ToolkitDrawImageSync)->UseRealTime();
   for (const bool pixel_by_pixel : {true, false}) {
-    RegisterScreen(pixel_by_pixel ? "screen/raw/shm_fair_floor_pipeline_3_passes"
+    RegisterScreen(pixel_by_pixel ? "screen/raw/shm_call_floor_pipeline_3_passes"
                                   : "screen/raw/shm_memset_pipeline_3_passes",
                    [pixel_by_pixel](benchmark::State& state) {
                      ShmRowsPipelineThreePasses(state, pixel_by_pixel);

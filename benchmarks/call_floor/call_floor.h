@@ -68,4 +68,14 @@ RGB_CALL_FLOOR_API Canvas* ImageCanvas(Image& image);
 // bitmap is left alone, a stale handle sets ERROR_INVALID_HANDLE (the change is reported).
 RGB_CALL_FLOOR_API void SetPixel(Canvas& canvas, int x, int y, platform::TColor color);
 
+// One pass as the per-pixel fill makes it, in the caller: for every pixel, the image's canvas
+// asked for and the pixel set through it, two calls into the floor's library.
+inline void Pass(Image& image, platform::TColor color) {
+  const int height = image.height;
+  for (int y = 0; y < height; ++y) {
+    const int width = image.width;
+    for (int x = 0; x < width; ++x) SetPixel(*ImageCanvas(image), x, y, color);
+  }
+}
+
 }  // namespace rgb_benchmarks::call_floor
