@@ -42,6 +42,6 @@ class ImagePeer final : public WidgetPeer {
 };
 
 // Makes `image`'s view in the toolkit's current group; `painter` must outlive it.
-std::unique_ptr<WidgetPeer> MakeImagePeer(TImage& image, Display* display, ImagePainter& painter);
+std::unique_ptr<WidgetPeer> MakeImagePeer(TImage& image, Session& session);
 
 }  // namespace platform::fltk
