@@ -96,6 +96,11 @@ Connection OpenDisplayQuietly(const char* name) {
   const ssize_t count = pread(capture, buffer, sizeof buffer, 0);
   close(capture);
   if (count > 0) connection.said.assign(buffer, static_cast<std::size_t>(count));
+  // The two descriptors of the capture may have been the last the process could open: without
+  // a word from the server, the connection is tried again without them.
+  if (connection.display == nullptr && connection.said.empty()) {
+    connection.display = XOpenDisplay(name);
+  }
   return connection;
 }
 

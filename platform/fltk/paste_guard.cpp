@@ -12,13 +12,6 @@
 #include "platform/text/utf8.h"
 
 namespace platform::fltk {
-namespace {
-
-// A property up to this size is read by the toolkit without fault; a larger one, or one in
-// pieces, is read here.
-constexpr unsigned long kLargestToolkitTransfer = 256 * 1024;
-
-}  // namespace
 
 PasteGuard::PasteGuard(Display* display) : display_(display) {
   Fl::add_system_handler(OnSystemEvent, this);
@@ -131,8 +124,9 @@ int PasteGuard::TakeSelection(const XSelectionEvent& event) {
   XGetWindowProperty(display_, window_, property_, 0, 0, False, AnyPropertyType, &type, &format,
                      &items, &size, &data);
   if (data != nullptr) XFree(data);
-  if (!taking_drop_ && type != incr_ && size <= kLargestToolkitTransfer) {
-    // A paste the toolkit reads without fault: it is the toolkit's.
+  if (!taking_drop_ && type != incr_) {
+    // Text in one property, however large, the toolkit reads without fault: it is the
+    // toolkit's, and reaches the field as the field's own paste.
     field_ = nullptr;
     window_ = None;
     property_ = None;
