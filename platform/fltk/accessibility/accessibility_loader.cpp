@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cstdlib>
 #include <string_view>
 #include <utility>
@@ -56,6 +57,7 @@ AccessibilityLoader::AccessibilityLoader(Display* display, std::string program_n
       allowed_(SessionCouldAskForAccessibility()) {}
 
 AccessibilityLoader::~AccessibilityLoader() {
+  assert(windows_.empty() && "a window outlived the backend's session");
   Fl::remove_timeout(StartWatching, this);
   if (stop_module_ != nullptr) stop_module_();
 }
