@@ -12,9 +12,9 @@
 //  8. the toolkit's look (options, window identity, visual, scheme, colours), which the painter's
 //     visual depends on;
 //  9. the image painter; 10. the fonts; 11. the accessibility loader, with the module it loaded.
-// Every form's window must be gone before the session goes. The connection itself stays open
-// for the rest of the process: the toolkit keeps it in its globals, and its own teardown at exit
-// still uses it.
+// Every form's window must be gone before the session goes. Left as they are when it goes: the
+// connection, which the toolkit keeps in its globals and cannot be given another of, the
+// character locale, and the toolkit's look.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -36,7 +36,8 @@ namespace platform::fltk {
 class Session {
  public:
   // Hands `display` (opened by the caller, fonts checked) to the toolkit and sets everything up;
-  // the accessibility module names the application `program_name`. One session at a time.
+  // the accessibility module names the application `program_name`. Once per process: the
+  // toolkit takes one connection for good.
   Session(Display* display, std::string program_name);
   ~Session();
   Session(const Session&) = delete;
