@@ -151,6 +151,7 @@ FltkBackend::FltkBackend() { OpenMissingStandardStreams(); }
 FltkBackend::~FltkBackend() = default;
 
 void FltkBackend::Open() {
+  if (session_) return;
   const char* name = std::getenv("DISPLAY");
   if (name == nullptr || *name == '\0') {
     // A Wayland session without XWayland sets only WAYLAND_DISPLAY; its user is told what the
@@ -163,7 +164,6 @@ void FltkBackend::Open() {
     }
     throw Exception("a display is needed to show the window, but DISPLAY is not set");
   }
-  if (session_) return;
   const std::string_view screen = ScreenPart(name);
   Connection connection = OpenDisplayQuietly(name);
   Display* display = connection.display;
