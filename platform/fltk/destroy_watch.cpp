@@ -3,9 +3,6 @@
 #include <FL/Fl.H>
 #include <FL/x.H>
 
-#include <cassert>
-#include <utility>
-
 #include "platform/fltk/form_window.h"
 #include "platform/fltk/toolkit_entry.h"
 
@@ -32,10 +29,8 @@ int OnWindowDestroyed(void* raw, void*) {
 
 }  // namespace
 
-void WatchForDestroyedWindows() {
-  [[maybe_unused]] static bool watching = false;
-  assert(!std::exchange(watching, true));
-  Fl::add_system_handler(OnWindowDestroyed, nullptr);
-}
+DestroyWatch::DestroyWatch() { Fl::add_system_handler(OnWindowDestroyed, nullptr); }
+
+DestroyWatch::~DestroyWatch() { Fl::remove_system_handler(OnWindowDestroyed); }
 
 }  // namespace platform::fltk

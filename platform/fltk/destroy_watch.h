@@ -3,7 +3,13 @@
 
 namespace platform::fltk {
 
-// Closes a form whose window another client destroyed, as if its user had; once per process.
-void WatchForDestroyedWindows();
+// Closes a form whose window another client destroyed, as if its user had, while alive.
+class DestroyWatch {
+ public:
+  DestroyWatch();
+  ~DestroyWatch();
+  DestroyWatch(const DestroyWatch&) = delete;
+  DestroyWatch& operator=(const DestroyWatch&) = delete;
+};
 
 }  // namespace platform::fltk

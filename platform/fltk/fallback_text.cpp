@@ -94,11 +94,6 @@ class FallbackFaces {
   std::unordered_map<char32_t, XftFont*> by_character_;
 };
 
-FallbackFaces& FallbacksOf(Display* display, XftFont* primary) {
-  static std::map<XftFont*, FallbackFaces> faces;
-  return faces.try_emplace(primary, display, primary).first->second;
-}
-
 bool IsAscii(std::string_view text) {
   for (const char c : text) {
     if (static_cast<unsigned char>(c) >= 0x80) return false;
@@ -112,11 +107,17 @@ struct Run {
   XftFont* face;
 };
 
-class FallbackTextDriver final : public Fl_Xlib_Graphics_Driver {
+}  // namespace
+
+class FallbackText::Driver final : public Fl_Xlib_Graphics_Driver {
  public:
   // `replaced` is the toolkit's own driver, which this one stands in for.
-  FallbackTextDriver(Display* display, Fl_Graphics_Driver* replaced)
-      : display_(display), replaced_(replaced) {}
+  Driver(Display* display, Fl_Graphics_Driver* replaced) : display_(display), replaced_(replaced) {}
+  ~Driver() override {
+    if (draw_ != nullptr) XftDrawDestroy(draw_);
+  }
+
+  Fl_Graphics_Driver* Replaced() const noexcept { return replaced_; }
 
   void draw(const char* str, int n, int x, int y) override {
     if (!MayNeedFallback(str, n)) {
@@ -147,7 +148,7 @@ class FallbackTextDriver final : public Fl_Xlib_Graphics_Driver {
     if (c < 0x80 || primary == nullptr || XftCharExists(display_, primary, c)) {
       return Fl_Xlib_Graphics_Driver::width(c);
     }
-    XftFont* face = FallbacksOf(display_, primary).For(c);
+    XftFont* face = FallbacksOf(primary).For(c);
     if (face == nullptr) return Fl_Xlib_Graphics_Driver::width(c);
     FcChar32 character = c;
     XGlyphInfo extents;
@@ -210,7 +211,7 @@ class FallbackTextDriver final : public Fl_Xlib_Graphics_Driver {
       // as it always has.
       if (character.well_formed && character.code_point >= 0x80 &&
           !XftCharExists(display_, primary, character.code_point)) {
-        if (fallbacks == nullptr) fallbacks = &FallbacksOf(display_, primary);
+        if (fallbacks == nullptr) fallbacks = &FallbacksOf(primary);
         face = fallbacks->For(character.code_point);
       }
       if (face != run_face && rest.data() != run_start) {
@@ -263,20 +264,34 @@ class FallbackTextDriver final : public Fl_Xlib_Graphics_Driver {
                       static_cast<int>(run.text.size()));
   }
 
+  FallbackFaces& FallbacksOf(XftFont* primary) {
+    return faces_.try_emplace(primary, display_, primary).first->second;
+  }
+
   Display* display_;
-  // Kept, not used: the toolkit made it at start-up and holds its faces; dropped, it would be
-  // memory nothing can reach.
+  // The toolkit's own driver, which this one stands in for: it made it at start-up and it holds
+  // its faces. Put back when this one goes.
   Fl_Graphics_Driver* replaced_;
+  // The faces that stand in for each primary face met so far; they stay open for the session.
+  std::map<XftFont*, FallbackFaces> faces_;
   XftDraw* draw_ = nullptr;
   Drawable drawable_ = 0;
 };
 
-}  // namespace
-
-void InstallFallbackTextDriver(Display* display) {
+FallbackText::FallbackText(Display* display) {
   Fl_Display_Device* device = Fl_Display_Device::display_device();
-  static FallbackTextDriver driver(display, device->driver());
-  device->driver(&driver);
+  driver_ = std::make_unique<Driver>(display, device->driver());
+  device->driver(driver_.get());
+  device->set_current();
+}
+
+FallbackText::~FallbackText() {
+  Fl_Display_Device* device = Fl_Display_Device::display_device();
+  if (device->driver() != driver_.get()) return;
+  // A driver keeps the last clip region a window's flush gave it, and frees it only when given
+  // the next one; it is given none before it goes.
+  if (fl_graphics_driver == driver_.get()) fl_clip_region(nullptr);
+  device->driver(driver_->Replaced());
   device->set_current();
 }
 

@@ -13,10 +13,23 @@
 
 #include <X11/Xlib.h>
 
+#include <memory>
+
 namespace platform::fltk {
 
-// Makes the drawing driver of the toolkit's display (`display`) the fallback one. Call once,
-// after the toolkit has opened `display` and before anything is drawn.
-void InstallFallbackTextDriver(Display* display);
+// Makes the drawing driver of the toolkit's display (`display`) the fallback one while alive, and
+// puts the toolkit's own back when destroyed. Make it after the toolkit has opened `display` and
+// before anything is drawn.
+class FallbackText {
+ public:
+  explicit FallbackText(Display* display);
+  ~FallbackText();
+  FallbackText(const FallbackText&) = delete;
+  FallbackText& operator=(const FallbackText&) = delete;
+
+ private:
+  class Driver;
+  std::unique_ptr<Driver> driver_;
+};
 
 }  // namespace platform::fltk

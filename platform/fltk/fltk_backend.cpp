@@ -1,37 +1,25 @@
 #include "platform/fltk/fltk_backend.h"
 
-#include <FL/Fl.H>
-#include <FL/x.H>
+#include <X11/Xlib.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <fontconfig/fontconfig.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <cassert>
 #include <csignal>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 
-#include "platform/fltk/accessibility/accessibility_loader.h"
-#include "platform/fltk/destroy_watch.h"
-#include "platform/fltk/fallback_text.h"
 #include "platform/fltk/form_window.h"
-#include "platform/fltk/image_painter.h"
-#include "platform/fltk/input_method.h"
 #include "platform/fltk/message_box.h"
-#include "platform/fltk/paste_guard.h"
+#include "platform/fltk/session.h"
 #include "platform/fltk/shortage.h"
-#include "platform/fltk/toolkit_entry.h"
-#include "platform/fltk/toolkit_options.h"
-#include "platform/fltk/top_level_window.h"
-#include "platform/fltk/x_display.h"
 #include "platform/forms/application.h"
 #include "platform/forms/scaling.h"
-#include "platform/graphics/tcolor.h"
 #include "platform/system/exception.h"
 
 namespace platform {
@@ -55,49 +43,6 @@ void OpenMissingStandardStreams() noexcept {
       close(opened);
     }
   }
-}
-
-void SilentWarning(const char*, ...) {}
-
-struct Reason {
-  char text[400];
-};
-
-Reason FormatReason(const char* format, va_list args) {
-  Reason reason;
-  std::vsnprintf(reason.text, sizeof reason.text, format, args);
-  return reason;
-}
-
-// The toolkit's one error it exits after is a font it cannot open. The backend opens every
-// face before the toolkit does, so this is not expected; if it happens all the same, the line
-// names the shortage behind it rather than the fontconfig set-up.
-constexpr std::string_view kToolkitFontFailure = "Unable to find fonts";
-
-void ToolkitError(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  const Reason reason = FormatReason(format, args);
-  va_end(args);
-  fltk::CallFromToolkit([&reason] {
-    std::string line = reason.text;
-    if (line.starts_with(kToolkitFontFailure)) {
-      const std::string shortage = fltk::ResourceShortage(kConnectionMemory);
-      if (!shortage.empty()) line = shortage + ": the toolkit cannot load a font";
-    }
-    while (!line.empty() && line.back() == '\n') line.pop_back();
-    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, line.c_str());
-  });
-}
-
-// The toolkit's callers of its fatal hook go on as if it had not returned, and no exception
-// may unwind through them: this one ends the process where it stands.
-void ToolkitFatal(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  const Reason reason = FormatReason(format, args);
-  va_end(args);
-  fltk::CallFromToolkit([&reason] { fltk::Abandon(reason.text); });
 }
 
 // The toolkit only finds out at its first text that it has no font, and then exits without
@@ -124,19 +69,89 @@ std::string ShownDisplayName(std::string_view name) {
   return shown;
 }
 
-}  // namespace
-
-struct FltkBackend::State {
-  // The toolkit's connection once Open has made it; nullptr before.
+// What Xlib prints on the standard error while it opens a connection, kept off the terminal:
+// a server that refuses a client says why (a wrong cookie: "Invalid MIT-MAGIC-COOKIE-1 key",
+// "Authorization required, but no authorization protocol specified"), and Xlib prints that
+// reason as it stands, before it returns nothing.
+struct Connection {
   Display* display = nullptr;
-  std::optional<fltk::ImagePainter> painter;
+  std::string said;
 };
 
-FltkBackend::FltkBackend() : state_(std::make_unique<State>()) { OpenMissingStandardStreams(); }
+Connection OpenDisplayQuietly(const char* name) {
+  Connection connection;
+  const int saved = dup(STDERR_FILENO);
+  const int capture = memfd_create("rgb-test-xlib-stderr", MFD_CLOEXEC);
+  if (saved < 0 || capture < 0 || dup2(capture, STDERR_FILENO) < 0) {
+    if (saved >= 0) close(saved);
+    if (capture >= 0) close(capture);
+    connection.display = XOpenDisplay(name);
+    return connection;
+  }
+  connection.display = XOpenDisplay(name);
+  std::fflush(stderr);
+  dup2(saved, STDERR_FILENO);
+  close(saved);
+  char buffer[512];
+  const ssize_t count = pread(capture, buffer, sizeof buffer, 0);
+  close(capture);
+  if (count > 0) connection.said.assign(buffer, static_cast<std::size_t>(count));
+  // The two descriptors of the capture may have been the last the process could open: without
+  // a word from the server, the connection is tried again without them.
+  if (connection.display == nullptr && connection.said.empty()) {
+    connection.display = XOpenDisplay(name);
+  }
+  return connection;
+}
+
+// The first line of what Xlib said, shown as the display name is.
+std::string ShownReason(std::string_view said) {
+  while (!said.empty() && (said.front() == ' ' || said.front() == '\n')) said.remove_prefix(1);
+  said = said.substr(0, said.find_first_of("\r\n"));
+  return ShownDisplayName(said);
+}
+
+// The screen part of a display name (the digits after the dot that follows the display
+// number), or empty when it names none.
+std::string_view ScreenPart(std::string_view name) {
+  const std::size_t colon = name.rfind(':');
+  if (colon == std::string_view::npos) return {};
+  const std::size_t dot = name.find('.', colon);
+  return dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+}
+
+std::string ScreensOf(Display* display) {
+  const int count = ScreenCount(display);
+  return count == 1 ? "only screen 0" : "screens 0 to " + std::to_string(count - 1);
+}
+
+// Why `name` named no usable screen: Xlib takes a screen number it cannot read, one out of its
+// range included, as some screen, and refuses one the server lacks as if the server could not be
+// reached. The server is asked for its screens on a name without the screen part.
+std::string MissingScreenReason(std::string_view name, std::string_view screen) {
+  const std::string server(name.substr(0, name.size() - screen.size() - 1));
+  Connection probe = OpenDisplayQuietly(server.c_str());
+  if (probe.display == nullptr) return {};
+  std::string reason = "a display is needed to show the window, but DISPLAY \"" +
+                       ShownDisplayName(name) + "\" names screen \"" + ShownDisplayName(screen) +
+                       "\" and the X server has " + ScreensOf(probe.display);
+  XCloseDisplay(probe.display);
+  return reason;
+}
+
+// Whether the screen Xlib took from the name is one the server has.
+bool HasDefaultScreen(Display* display) {
+  return DefaultScreen(display) >= 0 && DefaultScreen(display) < ScreenCount(display);
+}
+
+}  // namespace
+
+FltkBackend::FltkBackend() { OpenMissingStandardStreams(); }
 
 FltkBackend::~FltkBackend() = default;
 
 void FltkBackend::Open() {
+  if (session_) return;
   const char* name = std::getenv("DISPLAY");
   if (name == nullptr || *name == '\0') {
     // A Wayland session without XWayland sets only WAYLAND_DISPLAY; its user is told what the
@@ -149,15 +164,37 @@ void FltkBackend::Open() {
     }
     throw Exception("a display is needed to show the window, but DISPLAY is not set");
   }
-  Display* display = XOpenDisplay(name);
+  const std::string_view screen = ScreenPart(name);
+  Connection connection = OpenDisplayQuietly(name);
+  Display* display = connection.display;
   if (display == nullptr) {
+    if (!connection.said.empty()) {
+      throw Exception("the X server of DISPLAY \"" + ShownDisplayName(name) +
+                      "\" refused the connection: " + ShownReason(connection.said));
+    }
     const std::string shortage = fltk::ResourceShortage(kConnectionMemory);
     if (!shortage.empty()) {
       throw Exception(shortage + ": the display \"" + ShownDisplayName(name) +
                       "\" cannot be opened");
     }
+    if (!screen.empty()) {
+      const std::string missing = MissingScreenReason(name, screen);
+      if (!missing.empty()) throw Exception(missing);
+    }
     throw Exception("a display is needed to show the window, but DISPLAY \"" +
                     ShownDisplayName(name) + "\" cannot be reached");
+  }
+  // Anything else Xlib said while it connected was not about a refusal: it goes on as it came.
+  if (!connection.said.empty()) {
+    [[maybe_unused]] const ssize_t written =
+        write(STDERR_FILENO, connection.said.data(), connection.said.size());
+  }
+  if (!HasDefaultScreen(display)) {
+    const std::string screens = ScreensOf(display);
+    XCloseDisplay(display);
+    throw Exception("a display is needed to show the window, but DISPLAY \"" +
+                    ShownDisplayName(name) + "\" names screen \"" + ShownDisplayName(screen) +
+                    "\" and the X server has " + screens);
   }
   // Without a descriptor for its configuration, fontconfig prints a line of its own that names
   // the file rather than the limit; the limit is named first.
@@ -176,50 +213,32 @@ void FltkBackend::Open() {
   // A write to a server that has just died would raise SIGPIPE and end the program without a
   // word; ignored, the write fails and the lost connection is reported like any other.
   std::signal(SIGPIPE, SIG_IGN);
-  // The toolkit would print its own messages and carry on or exit in ways a user cannot act
-  // on; ours say what happened in one line.
-  Fl::warning = SilentWarning;
-  Fl::error = ToolkitError;
-  Fl::fatal = ToolkitFatal;
-  fltk::UseUserCharacterLocale();
-  fltk::OpenToolkitDisplay(display);
-  state_->display = display;
-  fltk::OpenInputMethodAfterFirstFrame(display);
-  fltk::InstallFallbackTextDriver(display);
-  fltk::InstallPasteGuard(display);
-  fltk::WatchForDestroyedWindows();
-  fltk::SetToolkitOptions();
-  fltk::SetProgramIdentity();
-  Fl::visual(FL_RGB);
-  // Controls in the desktop's light grey, drawn with the toolkit's flat modern boxes.
-  Fl::scheme("gtk+");
-  const COLORREF face = ColorToRGB(clBtnFace);
-  Fl::background(GetRValue(face), GetGValue(face), GetBValue(face));
-  state_->painter.emplace(display, *fl_visual);
-  // Screen readers are served once the first frame is up, and only when the session asks.
-  fltk::accessibility::PrepareAccessibility(
+  session_ = std::make_unique<fltk::Session>(
       display, Application != nullptr ? Application->Title() : program_invocation_short_name);
 }
 
 int FltkBackend::PixelsPerInch() {
-  Display* display = state_->display;
+  Display* display = session_ ? session_->XDisplay() : nullptr;
   const char* value = display != nullptr ? XGetDefault(display, "Xft", "dpi") : nullptr;
   return ParsePixelsPerInch(value != nullptr ? value : "").value_or(kDefaultPixelsPerInch);
 }
 
 std::unique_ptr<FormPeer> FltkBackend::CreateFormPeer(TForm& form) {
-  return fltk::MakeFormWindow(form, state_->display, *state_->painter);
+  assert(session_);
+  return fltk::MakeFormWindow(form, *session_);
 }
 
 void FltkBackend::WaitMessage() {
-  fltk::WaitForToolkitEvents();
-  fltk::HandOnToolkitFailure();
+  assert(session_);
+  session_->Failures().WaitForEvents();
+  session_->Failures().HandOn();
 }
 
 int FltkBackend::MessageBox(const TForm* owner, std::string_view text, std::string_view caption,
                             UINT type) {
+  assert(session_);
   try {
-    return fltk::RunMessageBox(state_->display, owner, text, caption, type);
+    return fltk::RunMessageBox(*session_, owner, text, caption, type);
   } catch (const fltk::CannotGoOn&) {
     // The box itself cannot be had (no memory for its fonts): the program cannot go on, and
     // ends at the loop with that one reason, which is why it could not show this message.

@@ -8,6 +8,9 @@
 #include "platform/forms/backend.h"
 
 namespace platform {
+namespace fltk {
+class Session;
+}
 
 class RGB_PLATFORM_API FltkBackend final : public Backend {
  public:
@@ -16,8 +19,11 @@ class RGB_PLATFORM_API FltkBackend final : public Backend {
   FltkBackend();
   ~FltkBackend() override;
 
-  // Opens $DISPLAY; throws platform::Exception naming the problem when it is unset (and that an
-  // X server such as XWayland is needed when only WAYLAND_DISPLAY is set) or cannot be reached.
+  // Opens $DISPLAY and makes the backend's session on it (platform/fltk/session.h), which lives
+  // until the backend goes. Throws platform::Exception with one line naming the problem when
+  // DISPLAY is unset (and that an X server such as XWayland is needed when only WAYLAND_DISPLAY
+  // is set), cannot be reached, is refused by its server (with the server's reason), or names
+  // a screen the server does not have. Later calls do nothing.
   void Open() override;
   // Xft.dpi when the user set a sane value, else 96.
   int PixelsPerInch() override;
@@ -27,8 +33,7 @@ class RGB_PLATFORM_API FltkBackend final : public Backend {
                  UINT type) override;
 
  private:
-  struct State;
-  std::unique_ptr<State> state_;
+  std::unique_ptr<fltk::Session> session_;
 };
 
 }  // namespace platform

@@ -5,9 +5,6 @@
 #include <X11/Xft/Xft.h>
 #include <sys/stat.h>
 
-#include <deque>
-#include <map>
-#include <set>
 #include <string>
 #include <utility>
 
@@ -39,9 +36,11 @@ std::size_t FontFileSize(const FcPattern* match) {
 // needs is made sure of before the file is opened; then the toolkit's own font for it is made,
 // which Xft hands the open face (it keeps open fonts by what they render). Kept open for the
 // life of the process, as the toolkit keeps its own.
-void LoadFace(Display* display, const std::string& family, int pixel_size, Fl_Font toolkit_face) {
-  static std::set<std::pair<std::string, int>> loaded;
-  if (loaded.contains({family, pixel_size})) return;
+}  // namespace
+
+void Fonts::Load(const std::string& family, int pixel_size, Fl_Font toolkit_face) {
+  Display* display = display_;
+  if (loaded_.contains({family, pixel_size})) return;
   FcPattern* pattern = FcPatternCreate();
   FcPattern* match = nullptr;
   if (pattern != nullptr) {
@@ -65,26 +64,20 @@ void LoadFace(Display* display, const std::string& family, int pixel_size, Fl_Fo
   XftFont* font = match != nullptr ? XftFontOpenPattern(display, match) : nullptr;
   if (font == nullptr) CannotLoad(family, ResourceShortage(needed));
   fl_font(toolkit_face, pixel_size);
-  loaded.emplace(family, pixel_size);
+  loaded_.emplace(family, pixel_size);
 }
 
-}  // namespace
-
-ToolkitFont FontFor(Display* display, const TFont& font) {
-  // The toolkit keeps the name pointers it is given, so the names live as long as the process.
-  static std::deque<std::string> names;
-  static std::map<std::string, Fl_Font> faces;
-  static Fl_Font next_face = FL_FREE_FONT;
-
+ToolkitFont Fonts::For(const TFont& font) {
   const FontFace face = ResolveFontFace(font);
-  auto found = faces.find(face.family);
-  if (found == faces.end()) {
-    // A leading space asks for the regular style of the family.
-    names.push_back(" " + face.family);
-    Fl::set_font(next_face, names.back().c_str());
-    found = faces.emplace(face.family, next_face++).first;
+  auto found = faces_.find(face.family);
+  if (found == faces_.end()) {
+    // A leading space asks for the regular style of the family. A deque keeps the names where
+    // they are as it grows.
+    names_.push_back(" " + face.family);
+    Fl::set_font(next_face_, names_.back().c_str());
+    found = faces_.emplace(face.family, next_face_++).first;
   }
-  LoadFace(display, face.family, face.pixel_size, found->second);
+  Load(face.family, face.pixel_size, found->second);
   return ToolkitFont{found->second, face.pixel_size};
 }
 

@@ -6,10 +6,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/fltk/accessibility/accessibility_loader.h"
 #include "platform/fltk/controls/control_factory.h"
 #include "platform/fltk/controls/widget_peer.h"
-#include "platform/fltk/input_method.h"
+#include "platform/fltk/session.h"
 #include "platform/fltk/toolkit_entry.h"
 #include "platform/fltk/top_level_window.h"
 #include "platform/forms/accessible_names.h"
@@ -22,16 +21,16 @@ using accessibility::AccessibleControl;
 // Screen readers see the window while its peer exists, and never its widgets after.
 class FormWindowPeer final : public FormPeer, public accessibility::AccessibleWindow {
  public:
-  FormWindowPeer(std::unique_ptr<FormWindow> window, Display* display,
+  FormWindowPeer(std::unique_ptr<FormWindow> window, Session& session,
                  std::vector<const AccessibleControl*> controls)
-      : window_(std::move(window)), display_(display), controls_(std::move(controls)) {
-    accessibility::AddAccessibleWindow(*this);
+      : window_(std::move(window)), session_(session), controls_(std::move(controls)) {
+    session_.Accessibility().AddWindow(*this);
   }
   ~FormWindowPeer() override {
-    accessibility::RemoveAccessibleWindow(*this);
+    session_.Accessibility().RemoveWindow(*this);
     window_->hide();
   }
-  void Show() override { ShowTopLevel(display_, *window_, WindowRole::kMain); }
+  void Show() override { ShowTopLevel(session_.XDisplay(), *window_, WindowRole::kMain); }
   void Hide() override { window_->hide(); }
   Fl_Window& Window() const noexcept override { return *window_; }
   std::string Caption() const override { return window_->Form().Caption(); }
@@ -39,14 +38,16 @@ class FormWindowPeer final : public FormPeer, public accessibility::AccessibleWi
 
  private:
   std::unique_ptr<FormWindow> window_;
-  Display* display_;
+  Session& session_;
   std::vector<const AccessibleControl*> controls_;
 };
 
 }  // namespace
 
-FormWindow::FormWindow(TForm& form)
-    : Fl_Window(form.Left(), form.Top(), form.ClientWidth(), form.ClientHeight()), form_(form) {
+FormWindow::FormWindow(TForm& form, Session& session)
+    : Fl_Window(form.Left(), form.Top(), form.ClientWidth(), form.ClientHeight()),
+      form_(form),
+      session_(session) {
   copy_label(form.Caption().c_str());
   color(ToolkitColor(clBtnFace));
   // No box: the toolkit then gives the X window no background, so mapping it shows nothing
@@ -79,8 +80,8 @@ void FormWindow::flush() {
   }
   fl_copy_offscreen(0, 0, w(), h(), frame, 0, 0);
   fl_delete_offscreen(frame);
-  accessibility::FirstFrameShown();
-  OpenDeferredInputMethod();
+  session_.Accessibility().FirstFrameShown();
+  session_.Input().OpenAfterFirstFrame();
 }
 
 void FormWindow::OnCloseRequest(Fl_Widget*, void* data) {
@@ -92,8 +93,8 @@ void FormWindow::OnCloseRequest(Fl_Widget*, void* data) {
   });
 }
 
-std::unique_ptr<FormPeer> MakeFormWindow(TForm& form, Display* display, ImagePainter& painter) {
-  auto window = std::make_unique<FormWindow>(form);
+std::unique_ptr<FormPeer> MakeFormWindow(TForm& form, Session& session) {
+  auto window = std::make_unique<FormWindow>(form, session);
   // The toolkit's Tab key follows child order, so children go in by Tab order; controls that
   // take no focus sort first and are never visited.
   std::vector<TControl*> by_tab_order(form.Controls().begin(), form.Controls().end());
@@ -103,7 +104,7 @@ std::unique_ptr<FormPeer> MakeFormWindow(TForm& form, Display* display, ImagePai
   window->begin();
   std::vector<WidgetPeer*> peers;
   for (TControl* control : by_tab_order) {
-    std::unique_ptr<WidgetPeer> peer = MakeControlPeer(*control, display, painter);
+    std::unique_ptr<WidgetPeer> peer = MakeControlPeer(*control, session);
     peers.push_back(peer.get());
     control->AttachPeer(std::move(peer));
   }
@@ -117,7 +118,7 @@ std::unique_ptr<FormPeer> MakeFormWindow(TForm& form, Display* display, ImagePai
     peers[i]->SetLabelledBy(peers[static_cast<std::size_t>(found - by_tab_order.begin())]);
   }
   return std::make_unique<FormWindowPeer>(
-      std::move(window), display,
+      std::move(window), session,
       std::vector<const AccessibleControl*>(peers.begin(), peers.end()));
 }
 

@@ -7,15 +7,17 @@
 
 #include <memory>
 
-#include "platform/fltk/image_painter.h"
 #include "platform/forms/form.h"
 
 namespace platform::fltk {
 
+class Session;
+
 // A form's window. Its close box closes the form; it paints its own background.
 class FormWindow final : public Fl_Window {
  public:
-  explicit FormWindow(TForm& form);
+  // `session` must outlive the window.
+  FormWindow(TForm& form, Session& session);
 
   TForm& Form() { return form_; }
 
@@ -28,12 +30,13 @@ class FormWindow final : public Fl_Window {
   static void OnCloseRequest(Fl_Widget*, void* data);
 
   TForm& form_;
+  Session& session_;
   bool shown_first_frame_ = false;
 };
 
-// Makes the hidden window of `form` on `display` with one widget per control, in Tab order, and
-// attaches the control peers. `painter` draws every image control and must outlive the window.
-std::unique_ptr<FormPeer> MakeFormWindow(TForm& form, Display* display, ImagePainter& painter);
+// Makes the hidden window of `form` on the session's connection with one widget per control, in
+// Tab order, and attaches the control peers. `session` must outlive the window.
+std::unique_ptr<FormPeer> MakeFormWindow(TForm& form, Session& session);
 
 // The toolkit window of a realised form, or nullptr.
 Fl_Window* WindowOf(const TForm& form);

@@ -23,8 +23,7 @@ namespace {
 // read of the root window's XIM_SERVERS instead of parsing the compose table.
 constexpr char kNoServerYet[] = "@im=rgb-test-not-yet";
 
-// The toolkit's connection, for the deferred opening.
-Display* toolkit_display = nullptr;
+}  // namespace
 
 // FLTK 1.3 keeps its input method in a variable of its own file and opens it only inside
 // fl_open_display, or when it finds that an input-method server has gone away: an X window it
@@ -33,18 +32,18 @@ Display* toolkit_display = nullptr;
 // its pre-edit font set included. That path is taken here on purpose: the placeholder context
 // only makes it look; the toolkit overwrites it without using it, and XOpenIM still fails with
 // the placeholder modifiers.
-void OpenToolkitInputMethod(Display* display) {
-  static char placeholder;
+void InputMethod::OpenToolkitInputMethod() {
+  Display* display = display_;
   XEvent event{};
   event.xdestroywindow.type = DestroyNotify;
   event.xdestroywindow.display = display;
   event.xdestroywindow.event = DefaultRootWindow(display);
   event.xdestroywindow.window = event.xdestroywindow.event;
   const XEvent* const current_event = fl_xevent;
-  fl_xim_ic = reinterpret_cast<XIC>(&placeholder);
+  fl_xim_ic = reinterpret_cast<XIC>(&placeholder_);
   fl_handle(event);
   fl_xevent = current_event;
-  if (fl_xim_ic == reinterpret_cast<XIC>(&placeholder)) fl_xim_ic = nullptr;
+  if (fl_xim_ic == reinterpret_cast<XIC>(&placeholder_)) fl_xim_ic = nullptr;
   if (fl_xim_ic == nullptr) return;
   // A window that already has the keyboard gets no FocusIn to bind the new context to it.
   // Without a window manager the focus follows the pointer (PointerRoot), and the toolkit
@@ -59,23 +58,24 @@ void OpenToolkitInputMethod(Display* display) {
   if (fl_xim_ic != nullptr) XSetICFocus(fl_xim_ic);
 }
 
-}  // namespace
-
-void UseUserCharacterLocale() {
+InputMethod::InputMethod() {
   if (std::setlocale(LC_CTYPE, "") == nullptr || !XSupportsLocale()) {
     std::setlocale(LC_CTYPE, "C");
   }
   XSetLocaleModifiers(kNoServerYet);
 }
 
-void OpenInputMethodAfterFirstFrame(Display* display) { toolkit_display = display; }
+InputMethod::~InputMethod() { Fl::remove_timeout(OpenNow, this); }
 
-void OpenDeferredInputMethod() {
-  static bool requested = false;
-  if (toolkit_display == nullptr || std::exchange(requested, true)) return;
+void InputMethod::OpenAfterFirstFrame() {
+  if (display_ == nullptr || std::exchange(requested_, true)) return;
   // Not from inside the frame's flush: the toolkit's event handling must not run there.
-  Fl::add_timeout(0.0,
-                  [](void*) { CallFromToolkit([] { OpenToolkitInputMethod(toolkit_display); }); });
+  Fl::add_timeout(0.0, OpenNow, this);
+}
+
+void InputMethod::OpenNow(void* input_method) {
+  CallFromToolkit(
+      [input_method] { static_cast<InputMethod*>(input_method)->OpenToolkitInputMethod(); });
 }
 
 }  // namespace platform::fltk

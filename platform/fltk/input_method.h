@@ -11,19 +11,37 @@
 
 namespace platform::fltk {
 
-// Sets the character classification (LC_CTYPE only) to the user's locale, or leaves it at "C"
-// when that locale is unset, unknown, not installed or not supported by Xlib; number and time
-// formatting stay "C". Makes the toolkit's input-method opening inside fl_open_display fail at
-// once. Call before fl_open_display.
-void UseUserCharacterLocale();
+// The session's input method: the character locale it is chosen by, and the toolkit's input
+// context once it has been opened.
+class InputMethod {
+ public:
+  // Sets the character classification (LC_CTYPE only) to the user's locale, or leaves it at "C"
+  // when that locale is unset, unknown, not installed or not supported by Xlib; number and time
+  // formatting stay "C". Makes the toolkit's input-method opening inside fl_open_display fail at
+  // once. Make it before fl_open_display.
+  InputMethod();
+  // Cancels an opening not yet made.
+  ~InputMethod();
+  InputMethod(const InputMethod&) = delete;
+  InputMethod& operator=(const InputMethod&) = delete;
 
-// Keeps `display` (the toolkit's connection) for OpenDeferredInputMethod. Call after the
-// toolkit has opened it.
-void OpenInputMethodAfterFirstFrame(Display* display);
+  // Keeps `display` (the toolkit's connection) for the deferred opening. Call after the toolkit
+  // has opened it.
+  void Attach(Display* display) noexcept { display_ = display; }
 
-// Called once the main window's first frame is on screen: has the toolkit open the input method
-// with the user's modifiers (XMODIFIERS), as its own display opening would have, from the
-// event loop just after. Later calls do nothing.
-void OpenDeferredInputMethod();
+  // Called once the main window's first frame is on screen: has the toolkit open the input
+  // method with the user's modifiers (XMODIFIERS), as its own display opening would have, from
+  // the event loop just after. Later calls do nothing.
+  void OpenAfterFirstFrame();
+
+ private:
+  static void OpenNow(void* input_method);
+  void OpenToolkitInputMethod();
+
+  Display* display_ = nullptr;
+  bool requested_ = false;
+  // Its address stands for an input context while the toolkit is made to open its own.
+  char placeholder_ = 0;
+};
 
 }  // namespace platform::fltk

@@ -12,6 +12,7 @@
 #include "platform/fltk/controls/widget_peer.h"
 #include "platform/fltk/fonts.h"
 #include "platform/fltk/form_window.h"
+#include "platform/fltk/session.h"
 #include "platform/fltk/toolkit_entry.h"
 #include "platform/fltk/top_level_window.h"
 #include "platform/forms/application.h"
@@ -82,12 +83,12 @@ std::string CopyText(std::string_view caption, std::string_view text) {
 
 }  // namespace
 
-int RunMessageBox(Display* display, const TForm* owner, std::string_view text,
+int RunMessageBox(Session& session, const TForm* owner, std::string_view text,
                   std::string_view caption, UINT type) {
   TFont font;
   font.name = "MS Sans Serif";
   font.height = owner != nullptr ? owner->Font().height : -11;
-  const ToolkitFont toolkit_font = FontFor(display, font);
+  const ToolkitFont toolkit_font = session.Faces().For(font);
   const std::string label = LabelText(text);
 
   fl_font(toolkit_font.face, toolkit_font.size);
@@ -143,10 +144,10 @@ int RunMessageBox(Display* display, const TForm* owner, std::string_view text,
   }
   box.position(owner_x + (owner_w - width) / 2, owner_y + (owner_h - height) / 2);
   box.set_modal();
-  ShowTopLevel(display, box, WindowRole::kDialog, owner_window);
+  ShowTopLevel(session.XDisplay(), box, WindowRole::kDialog, owner_window);
   ok->take_focus();
   // A failure the program cannot go on after ends the box too, so that it reaches the main loop.
-  while (box.shown() && !ToolkitCannotGoOn()) WaitForToolkitEvents();
+  while (box.shown() && !session.Failures().CannotGoOn()) session.Failures().WaitForEvents();
   return IDOK;
 }
 

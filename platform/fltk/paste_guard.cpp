@@ -5,7 +5,6 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
-#include <cassert>
 #include <iterator>
 #include <string>
 
@@ -13,50 +12,40 @@
 #include "platform/text/utf8.h"
 
 namespace platform::fltk {
-namespace {
 
-struct PendingPaste {
-  Fl_Widget* field = nullptr;
-  std::size_t max_bytes = 0;
-  Window window = None;
-  Atom property = None;
-  bool incremental = false;
-  std::string received;
-};
-
-PendingPaste pending;
-
-// The connection the guard reads selections on, and the atoms it compares with, interned at the
-// first paste so that a start-up costs no round trip for them.
-struct Connection {
-  Display* display = nullptr;
-  Atom incr = None;  // None until the first paste
-  // The toolkit first asks which targets the owner offers, then for the text itself; only the
-  // text can be large.
-  Atom text_targets[5] = {};
-};
-
-Connection connection;
-
-void InternAtomsOnce() {
-  if (connection.incr != None) return;
-  connection.incr = XInternAtom(connection.display, "INCR", False);
-  connection.text_targets[0] = XA_STRING;
-  static const char* const kTextTargets[] = {"UTF8_STRING", "TEXT", "text/plain",
-                                             "text/plain;charset=utf-8"};
-  XInternAtoms(connection.display, const_cast<char**>(kTextTargets), std::size(kTextTargets), False,
-               &connection.text_targets[1]);
+PasteGuard::PasteGuard(Display* display) : display_(display) {
+  Fl::add_system_handler(OnSystemEvent, this);
 }
 
-bool IsTextTarget(Atom target) {
-  return std::find(std::begin(connection.text_targets), std::end(connection.text_targets),
-                   target) != std::end(connection.text_targets);
+PasteGuard::~PasteGuard() { Fl::remove_system_handler(OnSystemEvent); }
+
+void PasteGuard::InternAtomsOnce() {
+  if (incr_ != None) return;
+  static const char* const kNames[] = {
+      "INCR",      "UTF8_STRING", "TEXT",         "text/plain",    "text/plain;charset=utf-8",
+      "XdndEnter", "XdndDrop",    "XdndFinished", "XdndSelection", "XdndActionCopy"};
+  Atom atoms[std::size(kNames)];
+  XInternAtoms(display_, const_cast<char**>(kNames), std::size(kNames), False, atoms);
+  incr_ = atoms[0];
+  // The toolkit first asks which targets the owner offers, then for the text itself; only the
+  // text can be large.
+  text_targets_[0] = XA_STRING;
+  std::copy(atoms + 1, atoms + 5, text_targets_ + 1);
+  xdnd_enter_ = atoms[5];
+  xdnd_drop_ = atoms[6];
+  xdnd_finished_ = atoms[7];
+  xdnd_selection_ = atoms[8];
+  xdnd_action_copy_ = atoms[9];
+}
+
+bool PasteGuard::IsTextTarget(Atom target) const {
+  return std::find(std::begin(text_targets_), std::end(text_targets_), target) !=
+         std::end(text_targets_);
 }
 
 // Reads the whole property in pieces and deletes it, keeping at most what still fits.
 // Returns false when the property is gone or unreadable.
-bool TakeProperty(Window window, Atom property, std::string& into, std::size_t max_bytes,
-                  std::size_t& total) {
+bool PasteGuard::TakeProperty(std::string& into, std::size_t max_bytes, std::size_t& total) {
   total = 0;
   long offset = 0;
   for (;;) {
@@ -66,8 +55,8 @@ bool TakeProperty(Window window, Atom property, std::string& into, std::size_t m
     unsigned long remaining = 0;
     unsigned char* data = nullptr;
     // 64 KiB a request keeps every reply small whatever the owner sent.
-    if (XGetWindowProperty(connection.display, window, property, offset, 16384, False,
-                           AnyPropertyType, &type, &format, &items, &remaining, &data) != Success) {
+    if (XGetWindowProperty(display_, window_, property_, offset, 16384, False, AnyPropertyType,
+                           &type, &format, &items, &remaining, &data) != Success) {
       return false;
     }
     // Text comes in 8-bit items; anything else is not text and is dropped.
@@ -82,68 +71,123 @@ bool TakeProperty(Window window, Atom property, std::string& into, std::size_t m
     offset += static_cast<long>(bytes / 4);
     if (remaining == 0 || bytes == 0 || bytes % 4 != 0) break;
   }
-  XDeleteProperty(connection.display, window, property);
+  XDeleteProperty(display_, window_, property_);
   return true;
 }
 
-void Deliver() {
-  Fl_Widget* field = pending.field;
-  std::string text = CleanPastedText(pending.received, pending.max_bytes);
-  pending = PendingPaste{};
-  if (field == nullptr) return;
-  Fl::e_text = text.data();
-  Fl::e_length = static_cast<int>(text.size());
-  field->handle(FL_PASTE);
-  Fl::e_text = nullptr;
-  Fl::e_length = 0;
+void PasteGuard::Deliver() {
+  Fl_Widget* field = std::exchange(field_, nullptr);
+  std::string text = CleanPastedText(received_, max_bytes_);
+  received_.clear();
+  received_.shrink_to_fit();
+  window_ = None;
+  property_ = None;
+  incremental_ = false;
+  const bool drop = std::exchange(taking_drop_, false);
+  bool accepted = false;
+  if (field != nullptr) {
+    Fl::e_text = text.data();
+    Fl::e_length = static_cast<int>(text.size());
+    accepted = field->handle(FL_PASTE) != 0;
+    Fl::e_text = nullptr;
+    Fl::e_length = 0;
+  }
+  if (drop) FinishDrop(accepted);
 }
 
-int HandleSelectionEvent(const XEvent& event) {
-  if (pending.field == nullptr) return 0;
-  InternAtomsOnce();
+// Tells the drop's source that the drop is over, what became of it, and that the text was
+// copied (the only action the toolkit offers a source).
+void PasteGuard::FinishDrop(bool accepted) {
+  if (drop_source_ == None) return;
+  XEvent finished{};
+  finished.xclient.type = ClientMessage;
+  finished.xclient.window = drop_source_;
+  finished.xclient.message_type = xdnd_finished_;
+  finished.xclient.format = 32;
+  finished.xclient.data.l[0] = static_cast<long>(drop_target_);
+  finished.xclient.data.l[1] = accepted ? 1 : 0;
+  finished.xclient.data.l[2] = accepted ? static_cast<long>(xdnd_action_copy_) : None;
+  XSendEvent(display_, drop_source_, False, NoEventMask, &finished);
+  XFlush(display_);
+  drop_source_ = None;
+  drop_target_ = None;
+}
 
-  if (event.type == SelectionNotify) {
-    // A refused conversion goes to the toolkit, which may ask again for another type.
-    if (event.xselection.property == None || !IsTextTarget(event.xselection.target)) return 0;
-    pending.window = event.xselection.requestor;
-    pending.property = event.xselection.property;
-    Atom type = None;
-    int format = 0;
-    unsigned long items = 0;
-    unsigned long remaining = 0;
-    unsigned char* data = nullptr;
-    XGetWindowProperty(connection.display, pending.window, pending.property, 0, 0, False,
-                       AnyPropertyType, &type, &format, &items, &remaining, &data);
-    if (data != nullptr) XFree(data);
-    if (type == connection.incr) {
-      // The owner sends the text in chunks, each after we delete the previous one; we must
-      // hear the property change to take them.
-      XWindowAttributes attributes;
-      XGetWindowAttributes(connection.display, pending.window, &attributes);
-      XSelectInput(connection.display, pending.window,
-                   attributes.your_event_mask | PropertyChangeMask);
-      pending.incremental = true;
-      XDeleteProperty(connection.display, pending.window, pending.property);
-      XFlush(connection.display);
-      return 1;
-    }
-    std::size_t total = 0;
-    TakeProperty(pending.window, pending.property, pending.received, pending.max_bytes, total);
-    Deliver();
+int PasteGuard::TakeSelection(const XSelectionEvent& event) {
+  window_ = event.requestor;
+  property_ = event.property;
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0;
+  unsigned long size = 0;
+  unsigned char* data = nullptr;
+  XGetWindowProperty(display_, window_, property_, 0, 0, False, AnyPropertyType, &type, &format,
+                     &items, &size, &data);
+  if (data != nullptr) XFree(data);
+  if (!taking_drop_ && type != incr_) {
+    // Text in one property, however large, the toolkit reads without fault: it is the
+    // toolkit's, and reaches the field as the field's own paste.
+    field_ = nullptr;
+    window_ = None;
+    property_ = None;
+    return 0;
+  }
+  if (type == incr_) {
+    // The owner sends the text in chunks, each after we delete the previous one; we must hear
+    // the property change to take them.
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display_, window_, &attributes);
+    XSelectInput(display_, window_, attributes.your_event_mask | PropertyChangeMask);
+    incremental_ = true;
+    XDeleteProperty(display_, window_, property_);
+    XFlush(display_);
     return 1;
   }
+  std::size_t total = 0;
+  TakeProperty(received_, max_bytes_, total);
+  Deliver();
+  return 1;
+}
 
-  if (event.type == PropertyNotify && pending.incremental &&
-      event.xproperty.window == pending.window && event.xproperty.atom == pending.property &&
-      event.xproperty.state == PropertyNewValue) {
+int PasteGuard::Handle(const XEvent& event) {
+  if (event.type == ClientMessage) {
+    InternAtomsOnce();
+    // The toolkit handles the drop itself and asks for its text; the guard only notes who to
+    // finish it with.
+    if (event.xclient.message_type == xdnd_enter_) {
+      drop_source_ = None;
+      taking_drop_ = false;
+    } else if (event.xclient.message_type == xdnd_drop_) {
+      drop_source_ = static_cast<Window>(event.xclient.data.l[0]);
+      drop_target_ = event.xclient.window;
+    }
+    return 0;
+  }
+  if (event.type == SelectionNotify) {
+    InternAtomsOnce();
+    if (event.xselection.selection == xdnd_selection_ && drop_source_ != None && !taking_drop_) {
+      // A drop's text: taken whatever its size, so the drop is finished as it should be.
+      if (event.xselection.property == None) {
+        field_ = nullptr;
+        FinishDrop(false);
+        return 1;
+      }
+      taking_drop_ = true;
+      return TakeSelection(event.xselection);
+    }
+    if (field_ == nullptr || incremental_) return 0;
+    // A refused conversion goes to the toolkit, which may ask again for another type.
+    if (event.xselection.property == None || !IsTextTarget(event.xselection.target)) return 0;
+    return TakeSelection(event.xselection);
+  }
+  if (event.type == PropertyNotify && incremental_ && event.xproperty.window == window_ &&
+      event.xproperty.atom == property_ && event.xproperty.state == PropertyNewValue) {
     std::size_t chunk = 0;
-    if (!TakeProperty(pending.window, pending.property, pending.received, pending.max_bytes,
-                      chunk) ||
-        chunk == 0) {
+    if (!TakeProperty(received_, max_bytes_, chunk) || chunk == 0) {
       // An empty chunk ends the transfer.
       Deliver();
     }
-    XFlush(connection.display);
+    XFlush(display_);
     return 1;
   }
   return 0;
@@ -151,26 +195,26 @@ int HandleSelectionEvent(const XEvent& event) {
 
 // A failed event is reported as handled: the toolkit's own handling of it is what the guard
 // is there to avoid.
-int OnSystemEvent(void* raw, void*) {
-  return CallFromToolkit([raw] { return HandleSelectionEvent(*static_cast<XEvent*>(raw)); }, 1);
+int PasteGuard::OnSystemEvent(void* raw, void* guard) {
+  return CallFromToolkit(
+      [raw, guard] { return static_cast<PasteGuard*>(guard)->Handle(*static_cast<XEvent*>(raw)); },
+      1);
 }
 
-}  // namespace
-
-void InstallPasteGuard(Display* display) {
-  assert(connection.display == nullptr);
-  connection.display = display;
-  Fl::add_system_handler(OnSystemEvent, nullptr);
+void PasteGuard::ExpectPaste(Fl_Widget& field, std::size_t max_bytes) {
+  // A new request replaces a transfer under way (its owner may have died half-way); the drop
+  // being asked for, if any, stays noted.
+  field_ = &field;
+  max_bytes_ = max_bytes;
+  window_ = None;
+  property_ = None;
+  incremental_ = false;
+  taking_drop_ = false;
+  received_.clear();
 }
 
-void ExpectPaste(Fl_Widget& field, std::size_t max_bytes) {
-  pending = PendingPaste{};
-  pending.field = &field;
-  pending.max_bytes = max_bytes;
-}
-
-void ForgetPasteTarget(const Fl_Widget& field) {
-  if (pending.field == &field) pending.field = nullptr;
+void PasteGuard::Forget(const Fl_Widget& field) {
+  if (field_ == &field) field_ = nullptr;
 }
 
 std::string CleanPastedText(std::string_view text, std::size_t max_bytes) {

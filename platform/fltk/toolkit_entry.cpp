@@ -4,34 +4,36 @@
 
 #include <cassert>
 
+#include "platform/fltk/session.h"
 #include "platform/forms/application.h"
 
 namespace platform::fltk {
 namespace {
 
-// The first failure of each kind since the last hand-on. Later ones in the same turn of the loop
-// are almost always the first seen again (each widget's draw failing for the same want), and a
-// list of them would need memory when it is shortest.
-struct KeptFailures {
-  std::exception_ptr fatal;
-  std::exception_ptr other;
-};
-KeptFailures kept;
-
 // Set as the toolkit's idle function while a failure is kept: the toolkit's wait then polls
 // instead of blocking, even when the failure happened while it drew, just before it would block.
 void StopWaiting() {}
 
+ToolkitFailures& SessionFailures() noexcept {
+  Session* session = Session::Current();
+  assert(session != nullptr && "a call from the toolkit outside the backend's session");
+  return session->Failures();
+}
+
 }  // namespace
 
-void KeepToolkitFailure() noexcept {
+ToolkitFailures::~ToolkitFailures() {
+  if (Fl::idle == StopWaiting) Fl::set_idle(nullptr);
+}
+
+void ToolkitFailures::Keep() noexcept {
   assert(std::current_exception() != nullptr);
   // Sorted by a nested try rather than by rethrowing later, which would need memory.
-  std::exception_ptr* slot = &kept.other;
+  std::exception_ptr* slot = &other_;
   try {
     throw;
-  } catch (const CannotGoOn&) {
-    slot = &kept.fatal;
+  } catch (const fltk::CannotGoOn&) {
+    slot = &fatal_;
   } catch (...) {
   }
   if (!*slot) *slot = std::current_exception();
@@ -40,19 +42,26 @@ void KeepToolkitFailure() noexcept {
   if (Fl::idle == nullptr) Fl::set_idle(StopWaiting);
 }
 
-void WaitForToolkitEvents() {
+void ToolkitFailures::WaitForEvents() {
   Fl::wait();
   if (Fl::idle == StopWaiting) Fl::set_idle(nullptr);
 }
 
-bool ToolkitCannotGoOn() noexcept { return static_cast<bool>(kept.fatal); }
-
-void HandOnToolkitFailure() {
-  KeptFailures failures = std::exchange(kept, KeptFailures{});
-  if (failures.fatal) std::rethrow_exception(failures.fatal);
-  if (!failures.other) return;
-  if (Application == nullptr) std::rethrow_exception(failures.other);
-  Application->HandleException(failures.other);
+void ToolkitFailures::HandOn() {
+  const std::exception_ptr fatal = std::exchange(fatal_, nullptr);
+  const std::exception_ptr other = std::exchange(other_, nullptr);
+  if (fatal) std::rethrow_exception(fatal);
+  if (!other) return;
+  if (Application == nullptr) std::rethrow_exception(other);
+  Application->HandleException(other);
 }
+
+void KeepToolkitFailure() noexcept { SessionFailures().Keep(); }
+
+void WaitForToolkitEvents() { SessionFailures().WaitForEvents(); }
+
+bool ToolkitCannotGoOn() noexcept { return SessionFailures().CannotGoOn(); }
+
+void HandOnToolkitFailure() { SessionFailures().HandOn(); }
 
 }  // namespace platform::fltk

@@ -21,8 +21,34 @@ class CannotGoOn : public Exception {
   using Exception::Exception;
 };
 
+// What calls from the toolkit threw since the last hand-on: the first failure of each kind.
+// Later ones in the same turn of the loop are almost always the first seen again (each widget's
+// draw failing for the same want), and a list of them would need memory when it is shortest.
+// The backend's session owns one; the functions below reach it.
+class ToolkitFailures {
+ public:
+  ToolkitFailures() = default;
+  // Lets go of the toolkit's idle function if it set it.
+  ~ToolkitFailures();
+  ToolkitFailures(const ToolkitFailures&) = delete;
+  ToolkitFailures& operator=(const ToolkitFailures&) = delete;
+
+  // Keeps the exception being handled and makes the toolkit's wait return promptly. Call only
+  // from a catch block.
+  void Keep() noexcept;
+  bool CannotGoOn() const noexcept { return static_cast<bool>(fatal_); }
+  // Rethrows a failure after which the program cannot go on; hands any other to the
+  // application's exception handler (rethrows it when there is no application).
+  void HandOn();
+  void WaitForEvents();
+
+ private:
+  std::exception_ptr fatal_;
+  std::exception_ptr other_;
+};
+
 // Keeps the exception being handled for HandOnToolkitFailure and makes the toolkit's wait
-// return promptly. Call only from a catch block.
+// return promptly. Call only from a catch block, while the backend's session is open.
 void KeepToolkitFailure() noexcept;
 
 // Runs `action` for the toolkit. What it throws is kept, and `on_failure` goes back to the
@@ -46,6 +72,8 @@ void CallFromToolkit(Action&& action) noexcept {
     KeepToolkitFailure();
   }
 }
+
+// The three below act on the open session's failures, as ToolkitFailures's members do.
 
 // Waits for events and dispatches them; returns early once a call from the toolkit has failed.
 void WaitForToolkitEvents();

@@ -4,19 +4,66 @@
 #include <errno.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <vector>
 
 namespace platform::fltk {
 namespace {
 
-int trapped_errors = 0;
-int trap_depth = 0;
+// What one connection's open traps wait for: the first serial of each, innermost last, and the
+// serials of the errors since the oldest of them.
+struct TrappedErrors {
+  std::vector<unsigned long> open_from;
+  std::vector<unsigned long> failed;
+};
 
-int OnXError(Display*, XErrorEvent*) {
+int FreeTrappedErrors(XExtData* data) {
+  delete reinterpret_cast<TrappedErrors*>(data->private_data);
+  data->private_data = nullptr;
+  return 0;
+}
+
+// The connection's record, found by its free function (which no other user of the list has);
+// made when `make` is set and there is none.
+TrappedErrors* TrappedErrorsOf(Display* display, bool make) {
+  XEDataObject object;
+  object.display = display;
+  XExtData** list = XEHeadOfExtensionList(object);
+  for (XExtData* data = *list; data != nullptr; data = data->next) {
+    if (data->free_private == FreeTrappedErrors) {
+      return reinterpret_cast<TrappedErrors*>(data->private_data);
+    }
+  }
+  if (!make) return nullptr;
+  // Xlib frees the entry itself with free() when the connection closes.
+  auto* data = static_cast<XExtData*>(std::calloc(1, sizeof(XExtData)));
+  if (data == nullptr) throw std::bad_alloc();
+  auto* errors = new (std::nothrow) TrappedErrors;
+  if (errors == nullptr) {
+    std::free(data);
+    throw std::bad_alloc();
+  }
+  data->free_private = FreeTrappedErrors;
+  data->private_data = reinterpret_cast<XPointer>(errors);
+  XAddToExtensionList(list, data);
+  return errors;
+}
+
+int OnXError(Display* display, XErrorEvent* event) {
   // A request that failed changes nothing the program relies on; callers that care trap it.
-  if (trap_depth > 0) ++trapped_errors;
+  TrappedErrors* errors = TrappedErrorsOf(display, false);
+  if (errors == nullptr || errors->open_from.empty()) return 0;
+  const unsigned long oldest =
+      *std::min_element(errors->open_from.begin(), errors->open_from.end());
+  // No allocation can be allowed to fail here: a full list keeps its last entries.
+  if (event->serial >= oldest && errors->failed.size() < errors->failed.capacity()) {
+    errors->failed.push_back(event->serial);
+  }
   return 0;
 }
 
@@ -72,6 +119,9 @@ void PreinternToolkitAtoms(Display* display) {
   XInternAtoms(display, const_cast<char**>(kNames), kCount, False, atoms);
 }
 
+// Room for the errors of the requests in one trap; more than any trap here makes.
+constexpr std::size_t kTrappedErrorRoom = 64;
+
 }  // namespace
 
 void Abandon(const char* reason) {
@@ -86,6 +136,15 @@ void Abandon(const char* reason) {
   _exit(1);
 }
 
+XErrorHandlers::XErrorHandlers()
+    : previous_error_(XSetErrorHandler(OnXError)),
+      previous_io_error_(XSetIOErrorHandler(OnXIOError)) {}
+
+XErrorHandlers::~XErrorHandlers() {
+  XSetErrorHandler(previous_error_);
+  XSetIOErrorHandler(previous_io_error_);
+}
+
 void InstallXErrorHandlers() {
   XSetErrorHandler(OnXError);
   XSetIOErrorHandler(OnXIOError);
@@ -95,19 +154,37 @@ void OpenToolkitDisplay(Display* display) {
   assert(fl_display == nullptr);
   PreinternToolkitAtoms(display);
   fl_open_display(display);
-  // The toolkit installs its handlers while opening; ours go over them.
-  InstallXErrorHandlers();
 }
 
-XErrorTrap::XErrorTrap(Display* display) : display_(display), previous_errors_(trapped_errors) {
-  ++trap_depth;
+XErrorTrap::XErrorTrap(Display* display) : display_(display), first_serial_(NextRequest(display)) {
+  TrappedErrors* errors = TrappedErrorsOf(display, true);
+  errors->open_from.push_back(first_serial_);
+  errors->failed.reserve(errors->failed.size() + kTrappedErrorRoom);
 }
 
-XErrorTrap::~XErrorTrap() { --trap_depth; }
+XErrorTrap::~XErrorTrap() {
+  TrappedErrors* errors = TrappedErrorsOf(display_, false);
+  if (errors == nullptr) return;
+  const auto mine = std::find(errors->open_from.rbegin(), errors->open_from.rend(), first_serial_);
+  if (mine != errors->open_from.rend()) errors->open_from.erase(std::next(mine).base());
+  // What no open trap can claim any more is forgotten.
+  if (errors->open_from.empty()) {
+    errors->failed.clear();
+    return;
+  }
+  const unsigned long oldest =
+      *std::min_element(errors->open_from.begin(), errors->open_from.end());
+  std::erase_if(errors->failed, [oldest](unsigned long serial) { return serial < oldest; });
+}
 
 bool XErrorTrap::Failed() {
+  // The requests made so far end before the next serial; XSync's own request comes after.
+  const unsigned long end = NextRequest(display_);
   XSync(display_, False);
-  return trapped_errors != previous_errors_;
+  const TrappedErrors* errors = TrappedErrorsOf(display_, false);
+  return errors != nullptr &&
+         std::any_of(errors->failed.begin(), errors->failed.end(),
+                     [&](unsigned long serial) { return serial >= first_serial_ && serial < end; });
 }
 
 }  // namespace platform::fltk

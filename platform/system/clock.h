@@ -31,6 +31,11 @@ inline constexpr double kMillisecondsPerDay = 86'400'000.0;
 // be null.
 RGB_PLATFORM_API void GetLocalTime(SYSTEMTIME* system_time) noexcept;
 
+// Fills `system_time` with the local time, in the time zone in force (TZ), of the moment
+// `milliseconds` after 1970-01-01 00:00 UTC, as GetLocalTime reports the present one.
+// `system_time` must not be null.
+RGB_PLATFORM_API void GetLocalTimeAt(std::int64_t milliseconds, SYSTEMTIME* system_time) noexcept;
+
 // (hours × 3,600,000 + minutes × 60,000 + seconds × 1,000 + milliseconds) / 86,400,000: in
 // [0, 1) for fields within their ranges. The date fields are ignored.
 RGB_PLATFORM_API TDateTime TimeOfDay(const SYSTEMTIME& time) noexcept;

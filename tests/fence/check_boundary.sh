@@ -37,11 +37,13 @@ for call in "platform::TImage::Canvas()" "platform::TCanvas::SetPixels(int, int,
 done
 
 # Beside the interface, only type information (which the compiler exports for any type it
-# describes) and what the linker defines in every library.
+# describes), the standard library's own constants (its headers give them default visibility)
+# and what the linker defines in every library.
 for library in "$core" "$backend"; do
-  foreign=$(nm -DC --defined-only "$library" | cut -d' ' -f3- |
-    grep -Ev '^((vtable|VTT|construction vtable) for |non-virtual thunk to )?platform::' |
-    grep -Ev '^typeinfo (name )?for ' | grep -Evx '__bss_start|_edata|_end' || true)
+  foreign=$(nm -DC --defined-only "$library" | cut -d' ' -f2- |
+    grep -Ev '^. ((vtable|VTT|construction vtable) for |non-virtual thunk to )?platform::' |
+    grep -Ev '^. typeinfo (name )?for ' | grep -Ev '^[RVu] std::' |
+    grep -Evx '. (__bss_start|_edata|_end)' | cut -d' ' -f2- || true)
   [[ -z "$foreign" ]] || breach "$(basename "$library") exports more than its interface: $foreign"
 done
 

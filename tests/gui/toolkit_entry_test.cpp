@@ -1,6 +1,6 @@
-// The backend's side of the toolkit without a display: every call from the toolkit keeps what
-// it throws and hands it on from our own loop (to the error box, or out to the entry when the
-// program cannot go on), and the toolkit's options are set without its preference files.
+// The backend's door from the toolkit: every call from the toolkit keeps what it throws in the
+// backend's session and hands it on from our own loop (to the error box, or out to the entry when
+// the program cannot go on); and the toolkit's options are set without its preference files.
 #include "platform/fltk/toolkit_entry.h"
 
 #include <FL/Fl.H>
@@ -11,9 +11,12 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/fltk/fltk_backend.h"
+#include "platform/fltk/session.h"
 #include "platform/fltk/toolkit_options.h"
 #include "platform/forms/application.h"
 #include "platform/forms/null_backend.h"
+#include "tests/support/private_x_server.h"
 #include "tests/support/scoped_variable.h"
 
 namespace {
@@ -23,8 +26,12 @@ using platform::fltk::CannotGoOn;
 using platform::fltk::HandOnToolkitFailure;
 using platform::fltk::ToolkitCannotGoOn;
 
+// The failures are kept by the real backend's session, on a server of the test's own; the
+// application that shows them runs on the display-free backend, whose message boxes a test can
+// read.
 class ToolkitEntry : public ::testing::Test {
  protected:
+  ToolkitEntry() { toolkit_.Open(); }
   ~ToolkitEntry() override {
     // Nothing kept may leak into the next test.
     try {
@@ -33,6 +40,9 @@ class ToolkitEntry : public ::testing::Test {
     }
   }
 
+  test_support::PrivateXServer server_;
+  test_support::ScopedVariable display_{"DISPLAY", server_.DisplayName().c_str()};
+  platform::FltkBackend toolkit_;
   platform::NullBackend backend_;
   platform::TApplication application_{backend_};
 };
@@ -75,6 +85,32 @@ TEST_F(ToolkitEntry, AKeptFailureKeepsTheToolkitsWaitFromBlockingUntilHandedOn) 
   EXPECT_NE(Fl::idle, nullptr) << "the loop would block with the failure kept";
   platform::fltk::WaitForToolkitEvents();
   EXPECT_EQ(Fl::idle, nullptr);
+}
+
+// The session the backend makes is the one owner of what it changed in the toolkit: when the
+// backend goes, the toolkit's own message hooks and raw-event handling are back, and no session
+// is left for a later one to trip over.
+TEST(BackendSession, PutsBackWhatItChangedInTheToolkitWhenItGoes) {
+  test_support::PrivateXServer server;
+  const test_support::ScopedVariable display("DISPLAY", server.DisplayName().c_str());
+  const auto warning = Fl::warning;
+  const auto error = Fl::error;
+  const auto fatal = Fl::fatal;
+  {
+    platform::FltkBackend backend;
+    EXPECT_EQ(platform::fltk::Session::Current(), nullptr) << "made before Open";
+    backend.Open();
+    ASSERT_NE(platform::fltk::Session::Current(), nullptr);
+    EXPECT_NE(Fl::error, error);
+    EXPECT_NE(Fl::fatal, fatal);
+    CallFromToolkit([] { throw std::runtime_error("kept when the session ends"); });
+    EXPECT_NE(Fl::idle, nullptr);
+  }
+  EXPECT_EQ(platform::fltk::Session::Current(), nullptr);
+  EXPECT_EQ(Fl::warning, warning);
+  EXPECT_EQ(Fl::error, error);
+  EXPECT_EQ(Fl::fatal, fatal);
+  EXPECT_EQ(Fl::idle, nullptr) << "the kept failure's idle function outlived its session";
 }
 
 // Without a display the toolkit still reads its preference files for its options; the backend

@@ -1,6 +1,5 @@
 // The readout under locales whose texts are not ASCII or not even UTF-8, with broken locale
-// settings beside the good one, and for runs across local midnight and across a change of
-// daylight-saving time.
+// settings beside the good one, and for a run across local midnight.
 #include <X11/keysym.h>
 
 #include <chrono>
@@ -8,6 +7,7 @@
 #include <ctime>
 #include <thread>
 
+#include "tests/support/changing_zone.h"
 #include "tests/support/program_fixture.h"
 #include "tests/support/text_patterns.h"
 
@@ -62,73 +62,22 @@ TEST_P(LocaleReadout, WritesAWellFormedTimeTextOfTheLocalesShape) {
 INSTANTIATE_TEST_SUITE_P(Locales, LocaleReadout, ::testing::ValuesIn(kLocaleCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The clock readings are local times of day, so these runs are held open across the moment the
-// local clock jumps: the test holds the X server (the program waits at its first repaint) from
-// before that moment until after it.
-enum class Change { kMidnight, kDaylightSavingStarts, kDaylightSavingEnds };
+// A run held open across local midnight, end to end: the program reads the real clock under a
+// zone in which midnight falls during the run. The test holds the X server (the program waits at
+// its first repaint) from before that moment until after it. The same readout across midnight
+// and across the daylight-saving changes, read from a clock the test controls, is checked in
+// milliseconds by the fill's own tests (tests/unit/bench/fill_benchmarks_test.cpp).
+class ClockChange : public ProgramFixture {};
 
-struct ClockCase {
-  const char* name;
-  Change change;
-  // What the millisecond field reads beyond the run's real length: the readout knows only the
-  // local time of day, so it counts the hour the clock moved. The time text drops the hour and
-  // shows the true minutes and seconds in every case.
-  long shift_ms;
-};
-
-constexpr ClockCase kClockCases[] = {
-    // A run across midnight counts the day back in: the true length.
-    {"AcrossMidnight", Change::kMidnight, 0},
-    // Clocks go forward an hour: the count is an hour (and the factor's 23 ms) too long.
-    {"AcrossDaylightSavingStart", Change::kDaylightSavingStarts, 3'600'023},
-    // Clocks go back an hour: the second reading is an hour before the first, so the count is
-    // a day less an hour too long (82,800,000 ms and the factor's 529.9 ms).
-    {"AcrossDaylightSavingEnd", Change::kDaylightSavingEnds, 82'800'529},
-};
-
-void PrintTo(const ClockCase& c, std::ostream* out) { *out << c.name; }
-
-std::string Clock(long seconds) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld", seconds / 3600, seconds / 60 % 60,
-                seconds % 60);
-  return text;
-}
-
-// A POSIX TZ value under which the local clock makes `change` at `moment`.
-std::string ZoneChangingAt(Change change, std::time_t moment) {
-  // Standard time is chosen so that `moment` falls on local midnight, or on noon for the
-  // daylight-saving changes (clear of any day boundary). POSIX offsets are west of Greenwich.
-  const long target = change == Change::kMidnight ? 0 : 12 * 3600;
-  long east = (target - moment % 86400 + 2 * 86400) % 86400;
-  if (east > 12 * 3600) east -= 86400;
-  std::string zone = "RGB" + std::string(east > 0 ? "-" : "+") + Clock(std::labs(east));
-  if (change == Change::kMidnight) return zone;
-  std::tm local{};
-  const std::time_t local_moment = moment + east;
-  gmtime_r(&local_moment, &local);
-  const int day = local.tm_yday;
-  const int half_a_year_away = (day + 183) % 365;
-  // n: the day of the year counted from 0; times in the local time then in force.
-  if (change == Change::kDaylightSavingStarts) {
-    return zone + "DST," + std::to_string(day) + "/12:00:00," + std::to_string(half_a_year_away) +
-           "/12:00:00";
-  }
-  return zone + "DST," + std::to_string(half_a_year_away) + "/12:00:00," + std::to_string(day) +
-         "/13:00:00";
-}
-
-class ClockChange : public ProgramFixture, public ::testing::WithParamInterface<ClockCase> {};
-
-TEST_P(ClockChange, TheTimeTextShowsTheRunsTrueLength) {
-  const ClockCase& c = GetParam();
+TEST_F(ClockChange, ARunAcrossMidnightShowsItsTrueLength) {
   using Clock = std::chrono::system_clock;
   // The program must be up before the change; a slow start is given more time.
   std::optional<Clock::time_point> change_at;
   for (int lead_seconds = 4; lead_seconds <= 32 && !change_at; lead_seconds *= 2) {
     const auto moment =
         std::chrono::ceil<std::chrono::seconds>(Clock::now()) + std::chrono::seconds(lead_seconds);
-    Launch({.environment = {{"TZ", ZoneChangingAt(c.change, Clock::to_time_t(moment))}}});
+    Launch(
+        {.environment = {{"TZ", ZoneJumpingAt(ClockJump::kMidnight, Clock::to_time_t(moment))}}});
     MainWindow();
     if (Clock::now() + milliseconds(500) < moment) {
       change_at = moment;
@@ -163,7 +112,8 @@ TEST_P(ClockChange, TheTimeTextShowsTheRunsTrueLength) {
       std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - started).count());
   ASSERT_TRUE(IsCLocaleTimeText(time_text));
   ASSERT_TRUE(TextPattern("-?[0-9]+").Matches(ms_text)) << ms_text;
-  const long length_ms = std::stol(ms_text) - c.shift_ms;
+  // A run across midnight counts the day back in: the true length.
+  const long length_ms = std::stol(ms_text);
   EXPECT_GE(length_ms, 300) << ms_text;
   EXPECT_LE(length_ms, outer_ms + 50) << ms_text;
   const long shown_seconds =
@@ -171,9 +121,6 @@ TEST_P(ClockChange, TheTimeTextShowsTheRunsTrueLength) {
   EXPECT_EQ(shown_seconds, length_ms / 1000) << time_text << " beside " << ms_text;
   ExpectCloseEndsCleanly();
 }
-
-INSTANTIATE_TEST_SUITE_P(Changes, ClockChange, ::testing::ValuesIn(kClockCases),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace reliability

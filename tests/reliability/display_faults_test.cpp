@@ -46,15 +46,39 @@ std::string EmptyFontConfiguration() {
   return path.string();
 }
 
+// An X authority file holding one MIT-MAGIC-COOKIE-1 entry that serves any display (the
+// family "wild"), in the format libXau reads: each field a big-endian length, then its bytes.
+std::string CookieFile(const char* tag, unsigned char fill) {
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() /
+      ("rgb-cookie-" + std::string(tag) + "-" + std::to_string(getpid()));
+  std::string entry;
+  const auto field = [&entry](std::string_view bytes) {
+    entry += static_cast<char>(bytes.size() >> 8);
+    entry += static_cast<char>(bytes.size() & 0xFF);
+    entry += bytes;
+  };
+  entry += "\xFF\xFF";
+  field("");
+  field("");
+  field("MIT-MAGIC-COOKIE-1");
+  field(std::string(16, static_cast<char>(fill)));
+  std::ofstream(path, std::ios::binary) << entry;
+  return path.string();
+}
+
 struct StartUpCase {
   const char* name;
-  // The DISPLAY to give; nullptr for the test's server, std::nullopt to unset it.
+  // The DISPLAY to give; std::nullopt to unset it. "<server>" stands for the test's server's
+  // name, followed by anything to add to it.
   std::function<std::optional<std::string>()> display;
   bool without_fonts;
   const char* named;  // what the line must mention
   // WAYLAND_DISPLAY; std::nullopt unsets it.
   std::optional<std::string> wayland_display{};
   const char* unnamed = nullptr;  // what the line must not mention
+  // The test's server admits only clients with its cookie, and the program has another.
+  bool wrong_cookie = false;
 };
 
 const StartUpCase kStartUpCases[] = {
@@ -73,6 +97,23 @@ const StartUpCase kStartUpCases[] = {
     {"DisplayWithLineBreak", [] { return std::string(":0\nsecond line"); }, false, "display"},
     {"DisplayOverlong", [] { return ":" + std::string(5000, '9'); }, false, "display"},
     {"NoUsableFont", [] { return std::optional<std::string>("<server>"); }, true, "font"},
+    // Screen numbers the server does not have, some of them out of any integer's range: the
+    // server is there, so the line names the screen.
+    {"ScreenNumberNegative", [] { return std::optional<std::string>("<server>.-1"); }, false,
+     "screen \"-1\"", std::nullopt, "cannot be reached"},
+    {"ScreenNumberPastTheLargestInt",
+     [] { return std::optional<std::string>("<server>.2147483648"); }, false,
+     "screen \"2147483648\"", std::nullopt, "cannot be reached"},
+    {"ScreenNumberPastTheLargestUnsigned",
+     [] { return std::optional<std::string>("<server>.4294967295"); }, false,
+     "screen \"4294967295\"", std::nullopt, "cannot be reached"},
+    {"ScreenTheServerLacks", [] { return std::optional<std::string>("<server>.7"); }, false,
+     "only screen 0", std::nullopt, "cannot be reached"},
+    // The server is reached and refuses: one line that says so with the server's reason, and
+    // Xlib's own line of it kept off the terminal.
+    {"ServerRefusesTheCookie", [] { return std::optional<std::string>("<server>"); }, false,
+     "refused the connection: invalid mit-magic-cookie-1 key", std::nullopt, "cannot be reached",
+     true},
 };
 
 void PrintTo(const StartUpCase& c, std::ostream* out) { *out << c.name; }
@@ -83,14 +124,29 @@ TEST_P(StartUpFailure, SaysWhatIsWrongInOneLineAndExitsWithOne) {
   const StartUpCase& c = GetParam();
   std::optional<PrivateXServer> server;
   std::optional<std::string> display = c.display();
-  if (display == "<server>") display = server.emplace().DisplayName();
+  std::string server_cookie;
+  std::string program_cookie;
+  if (c.wrong_cookie) {
+    server_cookie = CookieFile("server", 0x5A);
+    program_cookie = CookieFile("program", 0xA5);
+  }
+  if (display && display->starts_with("<server>")) {
+    const std::vector<std::string> arguments =
+        c.wrong_cookie ? std::vector<std::string>{"-auth", server_cookie}
+                       : std::vector<std::string>{};
+    *display = server.emplace(arguments).DisplayName() + display->substr(8);
+  }
   std::map<std::string, std::optional<std::string>> environment{
       {"DISPLAY", display}, {"WAYLAND_DISPLAY", c.wayland_display}};
   if (c.without_fonts) environment["FONTCONFIG_FILE"] = EmptyFontConfiguration();
+  if (c.wrong_cookie) environment["XAUTHORITY"] = program_cookie;
 
   ChildProcess program({.program = kProgram, .environment = environment});
   const std::optional<ExitStatus> status = program.WaitForExit(kExitDeadline);
   if (c.without_fonts) std::filesystem::remove(*environment["FONTCONFIG_FILE"]);
+  for (const std::string& cookie : {server_cookie, program_cookie}) {
+    if (!cookie.empty()) std::filesystem::remove(cookie);
+  }
   ASSERT_TRUE(status) << "still running after " << kExitDeadline.count() << " ms";
   EXPECT_EQ(*status, (ExitStatus{.code = 1}));
   EXPECT_TRUE(IsOneLineNaming(program.StandardError(), c.named));

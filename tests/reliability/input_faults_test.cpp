@@ -1,7 +1,7 @@
 // Oversized, ill-formed and multi-line text reaching the edit fields: pastes of megabytes, whole
-// or in pieces, from the clipboard or the primary selection, control characters in a paste, and
-// characters that UTF-8 cannot hold typed on the keyboard. The toolkit alone would crash on the
-// large pastes.
+// or in pieces, from the clipboard or the primary selection, control characters in a paste, text
+// dropped from another program, and characters that UTF-8 cannot hold typed on the keyboard. The
+// toolkit alone would crash on the large pastes, and would finish every drop as refused.
 #include <X11/keysym.h>
 #include <unistd.h>
 
@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "tests/support/program_fixture.h"
+#include "tests/support/xdnd_source.h"
 
 namespace reliability {
 namespace {
@@ -173,6 +174,85 @@ TEST_P(Paste, KeepsAtMostTheFieldsLengthAndTheNextRunOverwritesIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, Paste, ::testing::ValuesIn(kPasteCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct DropCase {
+  const char* name;
+  std::string (*text)();
+  std::vector<std::string> types;
+  bool refuse_conversion;
+  // The field afterwards, given the text dropped.
+  std::string (*field)(const std::string& text);
+  bool accepted;
+};
+
+const DropCase kDropCases[] = {
+    // Lands as a paste does: one line, no control characters.
+    {"LinesTabsAndControlCharacters",
+     [] {
+       return std::string(
+           "a\nb\r\nc\td\x01"
+           "e\x7F");
+     },
+     {"text/plain;charset=utf-8", "UTF8_STRING"},
+     false,
+     [](const std::string&) { return std::string("a b c de"); },
+     true},
+    // GTK's way of naming UTF-8 text, and a text larger than the toolkit can take at once.
+    {"TwoMegabytesAsGtkNamesThem",
+     [] { return MixedText(2 << 20); },
+     {"text/plain;charset=UTF-8", "text/plain", "TEXT", "STRING"},
+     false,
+     [](const std::string& text) { return FirstCharacters(text, kFieldMaxLength); },
+     true},
+    // The source cannot give the text after all: the drop is finished as not taken, and the
+    // field keeps what it had.
+    {"SourceRefusesTheConversion",
+     [] { return std::string("never sent"); },
+     {"UTF8_STRING"},
+     true,
+     [](const std::string&) { return std::string("0"); },
+     false},
+};
+
+void PrintTo(const DropCase& c, std::ostream* out) { *out << c.name; }
+
+class Drop : public ProgramFixture, public ::testing::WithParamInterface<DropCase> {};
+
+TEST_P(Drop, TheFieldTakesItAsAPasteAndTheSourceHearsHowItEnded) {
+  const DropCase& c = GetParam();
+  const std::string text = c.text();
+  Launch();
+  MainWindow();
+  // A field that takes the drop starts empty, so it holds exactly what the drop brings.
+  if (c.accepted) {
+    session_.ClickIn(window_, Centre(kEditTimeMatrix.area));
+    session_.PressKey(XK_a, {XK_Control_L});
+    session_.PressKey(XK_BackSpace);
+  }
+
+  XdndSource source(DisplayName());
+  const DropOutcome outcome = source.Drop({.target = window_,
+                                           .root_point = Centre(OnScreen(kEditTimeMatrix)),
+                                           .text = text,
+                                           .types = c.types,
+                                           .refuse_conversion = c.refuse_conversion});
+  EXPECT_TRUE(outcome.accepted_while_dragging);
+  EXPECT_EQ(outcome.text_requests, 1);
+  ASSERT_TRUE(outcome.finished) << "the drop was never finished";
+  EXPECT_EQ(outcome.finished_by, window_);
+  EXPECT_EQ(outcome.finished_accepted, c.accepted);
+  EXPECT_EQ(outcome.finished_action, c.accepted ? "XdndActionCopy" : "");
+
+  const std::string field = Read(kEditTimeMatrix);
+  EXPECT_TRUE(program_->Running()) << program_->StandardError();
+  EXPECT_TRUE(field == c.field(text))
+      << "the field holds " << field.size() << " bytes: \"" << field.substr(0, 80) << "\"";
+  ExpectRunWrites(kScanLinesButton, kEditTimeMatrix);
+  ExpectCloseEndsCleanly();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, Drop, ::testing::ValuesIn(kDropCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class Typing : public ProgramFixture {};

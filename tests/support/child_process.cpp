@@ -13,13 +13,16 @@
 #include <utility>
 
 #include "tests/support/deadline.h"
+#include "tests/support/test_home.h"
 
 namespace test_support {
 
 namespace {
 
+// The test's environment, its own home included (test_home.h), with `changes` made.
 std::vector<std::string> MergedEnvironment(
     const std::map<std::string, std::optional<std::string>>& changes) {
+  [[maybe_unused]] const std::filesystem::path& home = TestHomeFolder();
   std::vector<std::string> merged;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string text = *entry;

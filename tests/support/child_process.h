@@ -1,5 +1,6 @@
-// A child process of a test: started with the environment, arguments, name (argv[0]), standard
-// streams and resource limits the test chooses; its standard error (and output) kept in memory;
+// A child process of a test: started with the environment (the test's own, whose home is a
+// private one: test_home.h), arguments, name (argv[0]), standard streams and resource limits the
+// test chooses; its standard error (and output) kept in memory;
 // its exit awaited with a deadline; killed when the owner goes away.
 #pragma once
 

@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/fltk/accessibility/status_watch.h"
@@ -17,23 +19,6 @@ namespace platform::fltk::accessibility {
 namespace {
 
 constexpr std::string_view kModuleName = "rgb-test-accessibility.so";
-
-struct State {
-  Host host{};
-  bool prepared = false;
-  bool load_asked = false;
-  std::vector<const AccessibleWindow*> windows;
-  WindowListener* listener = nullptr;
-};
-
-State& TheState() {
-  static State state;
-  return state;
-}
-
-std::span<const AccessibleWindow* const> Windows() { return TheState().windows; }
-
-void Listen(WindowListener* listener) { TheState().listener = listener; }
 
 std::string ExecutableDirectory() {
   std::string path(4096, '\0');
@@ -58,20 +43,6 @@ void* OpenModule() {
   return nullptr;
 }
 
-// Loaded only once the desktop asks for it: ATK, the bridge and GLib cost milliseconds and
-// megabytes that a program nobody reads with should not pay.
-void LoadModule() {
-  void* module = OpenModule();
-  if (module == nullptr) return;
-  auto* start = reinterpret_cast<StartFunction*>(dlsym(module, kStartFunctionName));
-  // The module stays loaded for the rest of the run: its objects are registered with GLib.
-  if (start != nullptr) start(TheState().host);
-}
-
-void StartWatching(void*) {
-  CallFromToolkit([] { WatchAccessibilityStatus(LoadModule); });
-}
-
 }  // namespace
 
 bool SessionCouldAskForAccessibility() {
@@ -80,31 +51,53 @@ bool SessionCouldAskForAccessibility() {
   return !SessionBusSocket().empty();
 }
 
-void PrepareAccessibility(Display* display, std::string program_name) {
-  State& state = TheState();
-  state.host = Host{display, std::move(program_name), KeepToolkitFailure, Windows, Listen};
-  state.prepared = SessionCouldAskForAccessibility();
+AccessibilityLoader::AccessibilityLoader(Display* display, std::string program_name)
+    : display_(display),
+      program_name_(std::move(program_name)),
+      allowed_(SessionCouldAskForAccessibility()) {}
+
+AccessibilityLoader::~AccessibilityLoader() {
+  assert(windows_.empty() && "a window outlived the backend's session");
+  Fl::remove_timeout(StartWatching, this);
+  if (stop_module_ != nullptr) stop_module_();
 }
 
-void FirstFrameShown() {
-  State& state = TheState();
-  if (!state.prepared || state.load_asked) return;
-  state.load_asked = true;
-  Fl::add_timeout(0.0, StartWatching);
+void AccessibilityLoader::KeepToolkitFailure() const noexcept { fltk::KeepToolkitFailure(); }
+
+void AccessibilityLoader::FirstFrameShown() {
+  if (!allowed_ || watch_asked_) return;
+  watch_asked_ = true;
+  Fl::add_timeout(0.0, StartWatching, this);
 }
 
-void AddAccessibleWindow(const AccessibleWindow& window) {
-  State& state = TheState();
-  state.windows.push_back(&window);
-  if (state.listener != nullptr) state.listener->WindowAdded(window);
+void AccessibilityLoader::StartWatching(void* data) {
+  auto* loader = static_cast<AccessibilityLoader*>(data);
+  CallFromToolkit([loader] { loader->watch_.Start([loader] { loader->LoadModule(); }); });
 }
 
-void RemoveAccessibleWindow(const AccessibleWindow& window) {
-  State& state = TheState();
-  const auto found = std::find(state.windows.begin(), state.windows.end(), &window);
-  if (found == state.windows.end()) return;
-  if (state.listener != nullptr) state.listener->WindowRemoved(window);
-  state.windows.erase(found);
+// Loaded only once the desktop asks for it: ATK, the bridge and GLib cost milliseconds and
+// megabytes that a program nobody reads with should not pay.
+void AccessibilityLoader::LoadModule() {
+  void* module = OpenModule();
+  if (module == nullptr) return;
+  auto* start = reinterpret_cast<StartFunction*>(dlsym(module, kStartFunctionName));
+  auto* stop = reinterpret_cast<StopFunction*>(dlsym(module, kStopFunctionName));
+  if (start == nullptr || stop == nullptr) return;
+  // A module that could not start has nothing running; nobody is served this run.
+  serving_ = start(*this);
+  if (serving_) stop_module_ = stop;
+}
+
+void AccessibilityLoader::AddWindow(const AccessibleWindow& window) {
+  windows_.push_back(&window);
+  if (listener_ != nullptr) listener_->WindowAdded(window);
+}
+
+void AccessibilityLoader::RemoveWindow(const AccessibleWindow& window) {
+  const auto found = std::find(windows_.begin(), windows_.end(), &window);
+  if (found == windows_.end()) return;
+  if (listener_ != nullptr) listener_->WindowRemoved(window);
+  windows_.erase(found);
 }
 
 }  // namespace platform::fltk::accessibility

@@ -56,20 +56,33 @@ class WindowListener {
   ~WindowListener() = default;
 };
 
-// Everything the module is handed. The windows span stays valid until the next listener call.
-struct Host {
-  Display* display;
-  std::string program_name;
-  // The program's one door for failures in calls from the toolkit (KeepToolkitFailure): the
-  // module's toolkit callbacks hand on what they catch through it. Call only from a catch block.
-  void (*keep_toolkit_failure)() noexcept;
-  std::span<const AccessibleWindow* const> (*windows)();
-  void (*listen)(WindowListener* listener);
+// The program as the module sees it: implemented by the program's loader, which outlives the
+// module's use of it (the module is told to stop first).
+class Host {
+ public:
+  // The toolkit's X connection.
+  virtual Display* XDisplay() const noexcept = 0;
+  virtual const std::string& ProgramName() const noexcept = 0;
+  // The program's one door for failures in calls from the toolkit: the module's toolkit
+  // callbacks hand on what they catch through it. Call only from a catch block.
+  virtual void KeepToolkitFailure() const noexcept = 0;
+  // The windows screen readers may see; the span stays valid until the next listener call.
+  virtual std::span<const AccessibleWindow* const> Windows() const noexcept = 0;
+  // `listener` hears of windows coming and going from now on; nullptr stops that.
+  virtual void Listen(WindowListener* listener) noexcept = 0;
+
+ protected:
+  ~Host() = default;
 };
 
-// The module's one exported function, by this name: serves GLib from the toolkit's loop and
-// starts the AT-SPI bridge on the host's windows. Returns false when it could not.
+// The module's two exported functions, by these names. Start serves GLib from the toolkit's loop
+// and starts the AT-SPI bridge on the host's windows; it returns false, with nothing left
+// running, when GLib's default context belongs to another thread or the bridge does not start.
+// Once per process. Stop detaches the module from the host and the toolkit's loop; the host may
+// go after it. The module stays loaded: its types are registered with GLib.
 inline constexpr const char kStartFunctionName[] = "rgb_accessibility_start";
-using StartFunction = bool(const Host& host);
+using StartFunction = bool(Host& host);
+inline constexpr const char kStopFunctionName[] = "rgb_accessibility_stop";
+using StopFunction = void();
 
 }  // namespace platform::fltk::accessibility

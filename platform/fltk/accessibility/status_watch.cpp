@@ -228,54 +228,53 @@ constexpr std::string_view kStatusInterface = "org.a11y.Status";
 constexpr std::string_view kProperties = "org.freedesktop.DBus.Properties";
 constexpr std::string_view kDaemon = "org.freedesktop.DBus";
 
-struct Watch {
-  int socket = -1;
-  bool authenticated = false;
-  std::string received;
-  unsigned next_serial = 1;
-  // The serials of the status reads in flight; a reply to an older one is still read.
-  std::vector<unsigned> reads;
-  std::function<void()> on_enabled;
-  bool over = false;
-  bool enabled = false;
-};
+}  // namespace
 
-Watch watch;
+StatusWatch::~StatusWatch() {
+  Fl::remove_timeout(Finish, this);
+  Close();
+}
+
+void StatusWatch::Close() {
+  if (socket_ < 0) return;
+  Fl::remove_fd(socket_);
+  close(socket_);
+  socket_ = -1;
+}
 
 // The toolkit walks its descriptor list while it calls descriptor callbacks, so the descriptor
 // goes (and whatever the status starts, starts) from a timeout after the callback.
-void Finish(void*) {
-  CallFromToolkit([] {
-    if (watch.socket >= 0) {
-      Fl::remove_fd(watch.socket);
-      close(watch.socket);
-      watch.socket = -1;
-    }
-    if (!watch.enabled) return;
-    std::function<void()> on_enabled = std::move(watch.on_enabled);
+void StatusWatch::Finish(void* data) {
+  auto* watch = static_cast<StatusWatch*>(data);
+  CallFromToolkit([watch] {
+    watch->Close();
+    if (!watch->enabled_) return;
+    std::function<void()> on_enabled = std::move(watch->on_enabled_);
     on_enabled();
   });
 }
 
-void Stop() {
-  if (watch.over) return;
-  watch.over = true;
-  Fl::add_timeout(0.0, Finish);
+void StatusWatch::Stop() {
+  if (over_) return;
+  over_ = true;
+  Fl::add_timeout(0.0, Finish, this);
 }
 
-bool Send(const std::string& bytes) {
+bool StatusWatch::Send(const std::string& bytes) {
   // The messages are small and the socket is fresh: a short write means a bus in trouble, and
   // the watch gives up rather than wait for it.
-  return send(watch.socket, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT) ==
+  return send(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT) ==
          static_cast<ssize_t>(bytes.size());
 }
 
-bool SendCall(const Call& call) { return Send(dbus_wire::Marshal(call, watch.next_serial++)); }
+bool StatusWatch::SendCall(const Call& call) {
+  return Send(dbus_wire::Marshal(call, next_serial_++));
+}
 
 // Both properties are read; either one true is enough.
-bool ReadStatus() {
+bool StatusWatch::ReadStatus() {
   for (const std::string_view property : {"IsEnabled", "ScreenReaderEnabled"}) {
-    watch.reads.push_back(watch.next_serial);
+    reads_.push_back(next_serial_);
     if (!SendCall({kBusName, kBusPath, kProperties, "Get", {kStatusInterface, property}, true})) {
       return false;
     }
@@ -283,7 +282,7 @@ bool ReadStatus() {
   return true;
 }
 
-bool StartSession() {
+bool StatusWatch::StartSession() {
   std::string rules[] = {
       "type='signal',interface='org.freedesktop.DBus.Properties',member='PropertiesChanged',"
       "path='/org/a11y/bus',arg0='org.a11y.Status'",
@@ -299,49 +298,48 @@ bool StartSession() {
 
 // What the bus said: a status read answered, or a change (of the status, or of the launcher's
 // presence) after which the status is read again.
-bool Handle(const Message& message) {
+bool StatusWatch::Handle(const Message& message) {
   if (message.type == MessageType::kSignal) return ReadStatus();
   if (message.type != MessageType::kReturn) return true;
-  const auto read = std::find(watch.reads.begin(), watch.reads.end(), message.reply_serial);
-  if (read == watch.reads.end()) return true;
-  watch.reads.erase(read);
+  const auto read = std::find(reads_.begin(), reads_.end(), message.reply_serial);
+  if (read == reads_.end()) return true;
+  reads_.erase(read);
   if (!dbus_wire::VariantBoolean(message)) return true;
-  watch.enabled = true;
+  enabled_ = true;
   return false;
 }
 
 // Returns false once the watch is over (given up, or its work done).
-bool Receive() {
+bool StatusWatch::Receive() {
   char buffer[4096];
-  const ssize_t count = recv(watch.socket, buffer, sizeof buffer, MSG_DONTWAIT);
+  const ssize_t count = recv(socket_, buffer, sizeof buffer, MSG_DONTWAIT);
   if (count == 0) return false;
   if (count < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
-  watch.received.append(buffer, static_cast<std::size_t>(count));
-  if (!watch.authenticated) {
-    const std::size_t line_end = watch.received.find("\r\n");
-    if (line_end == std::string::npos) return watch.received.size() < 512;
-    if (!watch.received.starts_with("OK ")) return false;
-    watch.received.erase(0, line_end + 2);
-    watch.authenticated = true;
+  received_.append(buffer, static_cast<std::size_t>(count));
+  if (!authenticated_) {
+    const std::size_t line_end = received_.find("\r\n");
+    if (line_end == std::string::npos) return received_.size() < 512;
+    if (!received_.starts_with("OK ")) return false;
+    received_.erase(0, line_end + 2);
+    authenticated_ = true;
     if (!StartSession()) return false;
   }
   while (true) {
-    const long length = dbus_wire::MessageLength(watch.received);
+    const long length = dbus_wire::MessageLength(received_);
     if (length < 0) return false;
     if (length == 0) return true;
-    const Message message = dbus_wire::Parse(watch.received);
+    const Message message = dbus_wire::Parse(received_);
     if (message.type == MessageType::kInvalid || !Handle(message)) return false;
-    watch.received.erase(0, static_cast<std::size_t>(length));
+    received_.erase(0, static_cast<std::size_t>(length));
   }
 }
 
-void OnReadable(int, void*) {
-  CallFromToolkit([] {
-    if (!watch.over && !Receive()) Stop();
+void StatusWatch::OnReadable(int, void* data) {
+  auto* watch = static_cast<StatusWatch*>(data);
+  CallFromToolkit([watch] {
+    if (!watch->over_ && !watch->Receive()) watch->Stop();
   });
 }
-
-}  // namespace
 
 std::string SessionBusSocket() {
   const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
@@ -355,7 +353,8 @@ std::string SessionBusSocket() {
   return stat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode) ? path : std::string();
 }
 
-bool WatchAccessibilityStatus(std::function<void()> on_enabled) {
+bool StatusWatch::Start(std::function<void()> on_enabled) {
+  if (socket_ >= 0 || over_) return false;
   const std::string path = SessionBusSocket();
   if (path.empty() || path.size() >= sizeof(sockaddr_un::sun_path)) return false;
   const int socket_fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -372,8 +371,8 @@ bool WatchAccessibilityStatus(std::function<void()> on_enabled) {
     close(socket_fd);
     return false;
   }
-  watch.socket = socket_fd;
-  watch.on_enabled = std::move(on_enabled);
+  socket_ = socket_fd;
+  on_enabled_ = std::move(on_enabled);
   // The bus knows who we are from the socket; EXTERNAL names the same user, in hex digits.
   char uid[32];
   std::snprintf(uid, sizeof uid, "%u", static_cast<unsigned>(getuid()));
@@ -384,11 +383,11 @@ bool WatchAccessibilityStatus(std::function<void()> on_enabled) {
     hex_uid += pair;
   }
   if (!Send(std::string(1, '\0') + "AUTH EXTERNAL " + hex_uid + "\r\n")) {
-    close(watch.socket);
-    watch.socket = -1;
+    close(socket_);
+    socket_ = -1;
     return false;
   }
-  Fl::add_fd(watch.socket, FL_READ, OnReadable);
+  Fl::add_fd(socket_, FL_READ, OnReadable, this);
   return true;
 }
 

@@ -17,9 +17,47 @@ namespace platform::fltk::accessibility {
 // ($XDG_RUNTIME_DIR/bus) when that is a socket; empty when there is none.
 std::string SessionBusSocket();
 
-// Starts watching; `on_enabled` runs once, from the toolkit's loop, the first time either
-// property is true. Returns false (and watches nothing) when the session bus cannot be reached.
-bool WatchAccessibilityStatus(std::function<void()> on_enabled);
+namespace dbus_wire {
+struct Call;
+struct Message;
+}  // namespace dbus_wire
+
+// One watch over one connection to the session bus, served from the toolkit's loop.
+class StatusWatch {
+ public:
+  StatusWatch() = default;
+  // Closes the connection; `on_enabled` is not run after.
+  ~StatusWatch();
+  StatusWatch(const StatusWatch&) = delete;
+  StatusWatch& operator=(const StatusWatch&) = delete;
+
+  // Starts watching; `on_enabled` runs once, from the toolkit's loop, the first time either
+  // property is true. Returns false (and watches nothing) when the session bus cannot be
+  // reached. Once per watch.
+  bool Start(std::function<void()> on_enabled);
+
+ private:
+  static void OnReadable(int socket, void* watch);
+  static void Finish(void* watch);
+  void Close();
+  void Stop();
+  bool Send(const std::string& bytes);
+  bool SendCall(const dbus_wire::Call& call);
+  bool ReadStatus();
+  bool StartSession();
+  bool Handle(const dbus_wire::Message& message);
+  bool Receive();
+
+  int socket_ = -1;
+  bool authenticated_ = false;
+  std::string received_;
+  unsigned next_serial_ = 1;
+  // The serials of the status reads in flight; a reply to an older one is still read.
+  std::vector<unsigned> reads_;
+  std::function<void()> on_enabled_;
+  bool over_ = false;
+  bool enabled_ = false;
+};
 
 // The parts of the D-Bus wire format the watch uses, little-endian, exposed for tests.
 namespace dbus_wire {

@@ -7,17 +7,16 @@
 
 namespace platform::fltk {
 
-std::unique_ptr<WidgetPeer> MakeControlPeer(TControl& control, Display* display,
-                                            ImagePainter& painter) {
+std::unique_ptr<WidgetPeer> MakeControlPeer(TControl& control, Session& session) {
   switch (control.Class()) {
     case ControlClass::TImage:
-      return MakeImagePeer(ControlAs<TImage>(control), display, painter);
+      return MakeImagePeer(ControlAs<TImage>(control), session);
     case ControlClass::TButton:
-      return MakePushButtonPeer(ControlAs<TButton>(control), display);
+      return MakePushButtonPeer(ControlAs<TButton>(control), session);
     case ControlClass::TEdit:
-      return MakeEditPeer(ControlAs<TEdit>(control), display);
+      return MakeEditPeer(ControlAs<TEdit>(control), session);
     case ControlClass::TStaticText:
-      return MakeStaticLabelPeer(ControlAs<TStaticText>(control), display);
+      return MakeStaticLabelPeer(ControlAs<TStaticText>(control), session);
   }
   return nullptr;
 }

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "platform/fltk/fonts.h"
-#include "platform/fltk/paste_guard.h"
+#include "platform/fltk/session.h"
 #include "platform/fltk/toolkit_entry.h"
 #include "platform/forms/accessible_names.h"
 #include "platform/text/single_line.h"
@@ -26,12 +26,12 @@ bool IsPasteRequest(int event) {
 
 }  // namespace
 
-Field::~Field() { ForgetPasteTarget(*this); }
+Field::~Field() { guard_.Forget(*this); }
 
 int Field::handle(int event) {
   return CallFromToolkit(
       [this, event] {
-        if (IsPasteRequest(event)) ExpectPaste(*this, max_bytes_);
+        if (IsPasteRequest(event)) guard_.ExpectPaste(*this, max_bytes_);
         if (event == FL_KEYBOARD && Fl::event_length() > 0) return HandleTyped();
         if (event == FL_PASTE) return HandlePaste();
         return Fl_Input::handle(event);
@@ -48,11 +48,13 @@ int Field::HandleTyped() {
   return HandleWithText(FL_KEYBOARD, clean);
 }
 
-// A paste keeps to one line: line breaks and tabs become spaces, other control characters go.
+// A paste, the toolkit's or the guard's, and a drop alike keep to one line of well-formed UTF-8
+// no longer than the field holds: line breaks and tabs become spaces, other control characters
+// go, and invalid bytes become U+FFFD.
 int Field::HandlePaste() {
   const std::string_view pasted(Fl::event_text() != nullptr ? Fl::event_text() : "",
                                 static_cast<std::size_t>(std::max(Fl::event_length(), 0)));
-  std::string line = SingleLineText(pasted);
+  std::string line = SingleLineText(CleanPastedText(pasted, max_bytes_));
   if (line == pasted) return Fl_Input::handle(FL_PASTE);
   return HandleWithText(FL_PASTE, line);
 }
@@ -74,18 +76,18 @@ void EditPeer::SetText(std::string_view text) {
 
 std::string EditPeer::Text() const { return std::string(input_.value(), input_.size()); }
 
-std::unique_ptr<WidgetPeer> MakeEditPeer(TEdit& edit, Display* display) {
+std::unique_ptr<WidgetPeer> MakeEditPeer(TEdit& edit, Session& session) {
   // A character takes at most four bytes; the field itself enforces the character limit.
   auto* widget = new Field(edit.Left(), edit.Top(), edit.Width(), edit.Height(),
-                           static_cast<std::size_t>(edit.MaxLength()) * 4);
-  const ToolkitFont font = FontFor(display, edit.Font());
+                           static_cast<std::size_t>(edit.MaxLength()) * 4, session.Pastes());
+  const ToolkitFont font = session.Faces().For(edit.Font());
   widget->textfont(font.face);
   widget->textsize(font.size);
   widget->maximum_size(edit.MaxLength());
   widget->when(FL_WHEN_NEVER);
   const std::string text = edit.Text();
   widget->value(text.data(), static_cast<int>(text.size()));
-  auto peer = std::make_unique<EditPeer>(*widget, display);
+  auto peer = std::make_unique<EditPeer>(*widget, session.XDisplay());
   peer->SetAccessibleName(AccessibleFieldName(edit.Owner(), edit));
   return peer;
 }

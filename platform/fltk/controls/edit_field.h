@@ -11,15 +11,17 @@
 #include <string_view>
 
 #include "platform/fltk/controls/widget_peer.h"
+#include "platform/fltk/paste_guard.h"
 #include "platform/forms/controls.h"
 
 namespace platform::fltk {
 
 class Field final : public Fl_Input {
  public:
-  // `max_bytes` bounds what one paste may bring in.
-  Field(int x, int y, int w, int h, std::size_t max_bytes)
-      : Fl_Input(x, y, w, h), max_bytes_(max_bytes) {}
+  // `max_bytes` bounds what one paste may bring in; `guard` reads the pastes the toolkit would
+  // get wrong and must outlive the field.
+  Field(int x, int y, int w, int h, std::size_t max_bytes, PasteGuard& guard)
+      : Fl_Input(x, y, w, h), max_bytes_(max_bytes), guard_(guard) {}
   ~Field() override;
 
   int handle(int event) override;
@@ -31,6 +33,7 @@ class Field final : public Fl_Input {
   int HandleWithText(int event, std::string& text);
 
   std::size_t max_bytes_;
+  PasteGuard& guard_;
 };
 
 // The field's text is its value, not its label.
@@ -46,6 +49,6 @@ class EditPeer final : public WidgetPeer {
 };
 
 // Makes `edit`'s field in the toolkit's current group, holding `edit`'s text.
-std::unique_ptr<WidgetPeer> MakeEditPeer(TEdit& edit, Display* display);
+std::unique_ptr<WidgetPeer> MakeEditPeer(TEdit& edit, Session& session);
 
 }  // namespace platform::fltk

@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 
+#include "platform/fltk/session.h"
 #include "platform/fltk/toolkit_entry.h"
 
 namespace platform::fltk {
@@ -55,8 +56,9 @@ void ImagePeer::Repaint() {
   XSync(display_, False);
 }
 
-std::unique_ptr<WidgetPeer> MakeImagePeer(TImage& image, Display* display, ImagePainter& painter) {
-  auto peer = std::make_unique<ImagePeer>(*new ImageView(image, painter), display);
+std::unique_ptr<WidgetPeer> MakeImagePeer(TImage& image, Session& session) {
+  auto peer =
+      std::make_unique<ImagePeer>(*new ImageView(image, session.Painter()), session.XDisplay());
   // What a screen reader says of the picture: its size and what it is for.
   peer->SetAccessibleName("Test image", std::to_string(image.Width()) + " by " +
                                             std::to_string(image.Height()) +

@@ -41,7 +41,8 @@ class ImagePeer final : public WidgetPeer {
   ImageView& view_;
 };
 
-// Makes `image`'s view in the toolkit's current group; `painter` must outlive it.
-std::unique_ptr<WidgetPeer> MakeImagePeer(TImage& image, Display* display, ImagePainter& painter);
+// Makes `image`'s view in the toolkit's current group, drawn through the session's painter;
+// `session` must outlive it.
+std::unique_ptr<WidgetPeer> MakeImagePeer(TImage& image, Session& session);
 
 }  // namespace platform::fltk

@@ -3,6 +3,7 @@
 #include <FL/Fl.H>
 
 #include "platform/fltk/controls/widget_peer.h"
+#include "platform/fltk/session.h"
 #include "platform/fltk/toolkit_entry.h"
 
 namespace platform::fltk {
@@ -44,16 +45,16 @@ int PushButton::handle(int event) {
       1);
 }
 
-std::unique_ptr<WidgetPeer> MakePushButtonPeer(TButton& button, Display* display) {
+std::unique_ptr<WidgetPeer> MakePushButtonPeer(TButton& button, Session& session) {
   auto* widget = new PushButton(button.Left(), button.Top(), button.Width(), button.Height());
   widget->copy_label(LabelText(button.Caption()).c_str());
-  ApplyFont(display, *widget, button.Font());
+  ApplyFont(session.Faces(), *widget, button.Font());
   widget->callback(
       [](Fl_Widget*, void* data) {
         CallFromToolkit([data] { static_cast<TButton*>(data)->Click(); });
       },
       &button);
-  auto peer = std::make_unique<PushButtonPeer>(*widget, display);
+  auto peer = std::make_unique<PushButtonPeer>(*widget, session.XDisplay());
   peer->SetAccessibleName(button.Caption());
   return peer;
 }

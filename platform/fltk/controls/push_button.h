@@ -26,6 +26,6 @@ class PushButton final : public Fl_Button {
 };
 
 // Makes `button`'s widget in the toolkit's current group, pressing it clicks `button`.
-std::unique_ptr<WidgetPeer> MakePushButtonPeer(TButton& button, Display* display);
+std::unique_ptr<WidgetPeer> MakePushButtonPeer(TButton& button, Session& session);
 
 }  // namespace platform::fltk

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/fltk/controls/widget_peer.h"
+#include "platform/fltk/session.h"
 #include "platform/fltk/toolkit_entry.h"
 #include "platform/forms/accessible_names.h"
 
@@ -52,12 +53,12 @@ void StaticLabel::draw() {
   });
 }
 
-std::unique_ptr<WidgetPeer> MakeStaticLabelPeer(TStaticText& label, Display* display) {
+std::unique_ptr<WidgetPeer> MakeStaticLabelPeer(TStaticText& label, Session& session) {
   auto* widget = new StaticLabel(label.Left(), label.Top(), label.Width(), label.Height());
   widget->color(ToolkitColor(clBtnFace));
   widget->copy_label(LabelText(ControlText(label.Caption(), label.Font().charset)).c_str());
-  ApplyFont(display, *widget, label.Font());
-  auto peer = std::make_unique<LabelPeer>(*widget, display);
+  ApplyFont(session.Faces(), *widget, label.Font());
+  auto peer = std::make_unique<LabelPeer>(*widget, session.XDisplay());
   peer->SetAccessibleName(StaticTextName(label));
   return peer;
 }

@@ -25,6 +25,6 @@ class StaticLabel final : public Fl_Widget {
 };
 
 // Makes `label`'s widget in the toolkit's current group, showing its caption in its font.
-std::unique_ptr<WidgetPeer> MakeStaticLabelPeer(TStaticText& label, Display* display);
+std::unique_ptr<WidgetPeer> MakeStaticLabelPeer(TStaticText& label, Session& session);
 
 }  // namespace platform::fltk

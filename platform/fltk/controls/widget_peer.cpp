@@ -26,8 +26,8 @@ Fl_Color ToolkitColor(TColor color) {
   return fl_rgb_color(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
 }
 
-void ApplyFont(Display* display, Fl_Widget& widget, const TFont& font) {
-  const ToolkitFont toolkit_font = FontFor(display, font);
+void ApplyFont(Fonts& fonts, Fl_Widget& widget, const TFont& font) {
+  const ToolkitFont toolkit_font = fonts.For(font);
   widget.labelfont(toolkit_font.face);
   widget.labelsize(toolkit_font.size);
   widget.labelcolor(ToolkitColor(font.color));

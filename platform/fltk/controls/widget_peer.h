@@ -22,8 +22,11 @@ std::string LabelText(std::string_view text);
 // The toolkit's colour for `color`; the controls' face colour is the toolkit's background.
 Fl_Color ToolkitColor(TColor color);
 
-// Gives `widget`'s label the face, size and colour of `font`, loaded on `display`.
-void ApplyFont(Display* display, Fl_Widget& widget, const TFont& font);
+class Fonts;
+class Session;
+
+// Gives `widget`'s label the face, size and colour of `font`, loaded by `fonts`.
+void ApplyFont(Fonts& fonts, Fl_Widget& widget, const TFont& font);
 
 // A control's peer over its widget, which the widget's window owns. Text is the widget's label;
 // a synchronous repaint waits on `display` until the server has drawn it. It also tells screen

@@ -1,13 +1,15 @@
 // The two timed fills, headless. Sections: a recording peer and the Bench fixture (an image
 // with its two fields and a scripted clock); the scan-line fill; the per-pixel fill; what both
-// share (readings around the repaints, the control's size, the default table); the test
-// window's buttons.
+// share (readings around the repaints, the control's size, the default table, runs across a jump
+// of the local clock); the test window's buttons.
 #include "bench/fill_benchmarks.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +25,7 @@
 #include "platform/system/exception.h"
 #include "platform/text/format_settings.h"
 #include "shell/test_window.h"
+#include "tests/support/changing_zone.h"
 #include "tests/support/designed_layout.h"
 #include "tests/support/headless_window.h"
 #include "tests/unit/support/benchmark_image.h"
@@ -286,6 +289,62 @@ TEST_F(FillTest, BothRunOnTheDefaultTableAfterAFailedTableWrite) {
     }
     EXPECT_EQ(bench.ms_field.Text(), "250");
   }
+}
+
+// A run across a jump of the local clock: the readings are the local times of day, read as the
+// program's clock reads them (under the zone in force) at two moments the test picks, 1.5 s
+// apart around the jump. The readout knows only the local time of day, so the millisecond count
+// takes in the hour the clock moved; the time text drops the hour and shows the true minutes and
+// seconds in every case.
+TEST_F(FillTest, ARunAcrossAJumpOfTheLocalClockReadsAsTheClockMoved) {
+  using test_support::ClockJump;
+  struct Case {
+    const char* name;
+    ClockJump jump;
+    const char* ms_text;
+  };
+  constexpr Case kCases[] = {
+      // Across midnight the day is counted back in: the true length.
+      {"across midnight", ClockJump::kMidnight, "1500"},
+      // Clocks go forward an hour: the count is an hour (and the day factor's 23 ms) too long.
+      {"across the start of daylight-saving time", ClockJump::kDaylightSavingStarts, "3601523"},
+      // Clocks go back an hour: the second reading is an hour before the first, so the count is
+      // a day less an hour too long (82,800,000 ms and the factor's 529.9 ms).
+      {"across the end of daylight-saving time", ClockJump::kDaylightSavingEnds, "82802029"},
+  };
+  // A moment on a whole second, well inside the range of any time_t.
+  constexpr std::int64_t kJumpSeconds = 1'700'000'000;
+  constexpr std::int64_t kJumpMs = kJumpSeconds * 1000;
+  const std::optional<std::string> saved_zone =
+      std::getenv("TZ") != nullptr ? std::optional<std::string>(std::getenv("TZ")) : std::nullopt;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    setenv("TZ", test_support::ZoneJumpingAt(c.jump, kJumpSeconds).c_str(), 1);
+    tzset();
+    std::vector<std::int64_t> moments = {kJumpMs - 300, kJumpMs + 1200};
+    const Clock local_clock = [&moments] {
+      platform::SYSTEMTIME reading{};
+      platform::GetLocalTimeAt(moments.front(), &reading);
+      moments.erase(moments.begin());
+      return platform::TimeOfDay(reading);
+    };
+    for (const Method& method : kMethods) {
+      SCOPED_TRACE(method.name);
+      moments = {kJumpMs - 300, kJumpMs + 1200};
+      Bench bench(5, 3);
+      bench.Prepare();
+      method.fill(bench.image, bench.time_field, bench.ms_field, local_clock);
+      EXPECT_TRUE(moments.empty()) << "the clock was not read twice";
+      EXPECT_EQ(bench.time_field.Text(), "00:00:01");
+      EXPECT_EQ(bench.ms_field.Text(), c.ms_text);
+    }
+  }
+  if (saved_zone) {
+    setenv("TZ", saved_zone->c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
 }
 
 // The test window's buttons run the fills into their own two fields and no others.

@@ -1,4 +1,4 @@
-#include "platform/fltk/controls/edit_field_accessible.h"
+#include "platform/fltk/accessibility_module/controls/edit_field_accessible.h"
 
 #include <FL/Fl_Input.H>
 
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/fltk/accessibility/widget_accessible.h"
+#include "platform/fltk/accessibility_module/widget_accessible.h"
 
 struct RgbEditFieldAccessible {
   RgbWidgetAccessible parent;

@@ -1,15 +1,15 @@
-#include "platform/fltk/form_window_accessible.h"
+#include "platform/fltk/accessibility_module/form_window_accessible.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
 
 #include <vector>
 
-#include "platform/fltk/accessibility/widget_accessible.h"
-#include "platform/fltk/controls/edit_field_accessible.h"
-#include "platform/fltk/controls/image_view_accessible.h"
-#include "platform/fltk/controls/push_button_accessible.h"
-#include "platform/fltk/controls/static_label_accessible.h"
+#include "platform/fltk/accessibility_module/controls/edit_field_accessible.h"
+#include "platform/fltk/accessibility_module/controls/image_view_accessible.h"
+#include "platform/fltk/accessibility_module/controls/push_button_accessible.h"
+#include "platform/fltk/accessibility_module/controls/static_label_accessible.h"
+#include "platform/fltk/accessibility_module/widget_accessible.h"
 
 struct RgbFrameAccessible {
   AtkObject parent;

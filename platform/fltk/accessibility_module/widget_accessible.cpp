@@ -1,4 +1,4 @@
-#include "platform/fltk/accessibility/widget_accessible.h"
+#include "platform/fltk/accessibility_module/widget_accessible.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Widget.H>
@@ -7,10 +7,10 @@
 
 #include <string>
 
+#include "platform/fltk/accessibility_module/module.h"
+
 namespace platform::fltk::accessibility {
 namespace {
-
-Display* display = nullptr;
 
 Fl_Widget* WidgetOf(AtkObject* object) {
   const AccessibleControl* control = ControlOf(object);
@@ -96,9 +96,8 @@ static void rgb_widget_accessible_class_init(RgbWidgetAccessibleClass* type) {
 
 namespace platform::fltk::accessibility {
 
-void SetAccessibleDisplay(Display* connection) { display = connection; }
-
 bool WindowOrigin(Fl_Window& window, int* x, int* y) {
+  Display* display = RunningModule().XDisplay();
   if (display == nullptr || !window.shown()) return false;
   // Asked of the server rather than taken from the toolkit, which knows only where it asked the
   // window to be; a window manager's frame moves it.

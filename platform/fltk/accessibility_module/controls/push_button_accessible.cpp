@@ -1,8 +1,8 @@
-#include "platform/fltk/controls/push_button_accessible.h"
+#include "platform/fltk/accessibility_module/controls/push_button_accessible.h"
 
 #include <FL/Fl_Widget.H>
 
-#include "platform/fltk/accessibility/widget_accessible.h"
+#include "platform/fltk/accessibility_module/widget_accessible.h"
 
 struct RgbPushButtonAccessible {
   RgbWidgetAccessible parent;

@@ -1,6 +1,6 @@
-#include "platform/fltk/controls/static_label_accessible.h"
+#include "platform/fltk/accessibility_module/controls/static_label_accessible.h"
 
-#include "platform/fltk/accessibility/widget_accessible.h"
+#include "platform/fltk/accessibility_module/widget_accessible.h"
 
 namespace platform::fltk {
 

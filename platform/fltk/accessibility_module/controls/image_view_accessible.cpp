@@ -1,8 +1,8 @@
-#include "platform/fltk/controls/image_view_accessible.h"
+#include "platform/fltk/accessibility_module/controls/image_view_accessible.h"
 
 #include <FL/Fl_Widget.H>
 
-#include "platform/fltk/accessibility/widget_accessible.h"
+#include "platform/fltk/accessibility_module/widget_accessible.h"
 
 struct RgbImageViewAccessible {
   RgbWidgetAccessible parent;

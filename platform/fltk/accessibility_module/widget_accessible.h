@@ -21,9 +21,6 @@ GType rgb_widget_accessible_get_type();
 
 namespace platform::fltk::accessibility {
 
-// The X connection extents are asked through; set once when the module starts.
-void SetAccessibleDisplay(Display* display);
-
 // Where the window's client area is on the screen; false when it is not shown.
 bool WindowOrigin(Fl_Window& window, int* x, int* y);
 
