@@ -3,8 +3,8 @@
 // handler, and the same three passes through the call floor (call_floor/call_floor.h). Each is a
 // function of its own, CountedCanvasPixelsRun and CountedCallFloorRun, whose inclusive count over
 // the run's pixels is the cost of a pixel set; benchmarks/goals.py runs this under callgrind and
-// reads the two. Each is run once before it is counted, so neither pays for a first use. Exits 1
-// when either leaves a wrong pixel.
+// reads the two. Each is run once, uncounted, before the counted run, so neither pays for a first
+// use. Exits 1 when either leaves a wrong pixel.
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -55,10 +55,11 @@ int main() {
   call_floor::Picture picture{false, [](call_floor::Picture&) {}, nullptr};
   call_floor::Bitmap bitmap{{&surface, &picture, 0}};
   call_floor::Image image{image1.Width(), image1.Height(), &bitmap};
-  for (int round = 0; round < 2; ++round) {
-    CountedCanvasPixelsRun(ours.Form());
-    CountedCallFloorRun(image, picture);
-  }
+  // A first run of each, not counted: the handle made, the nearest entries found.
+  ours.Form().PointFillingOfCanvas(nullptr);
+  for (const platform::TColor color : bench::kCanvasPassColors) call_floor::Pass(image, color);
+  CountedCanvasPixelsRun(ours.Form());
+  CountedCallFloorRun(image, picture);
   const platform::Dib8& our_dib = ours.Form().Image1->Picture()->Graphic()->Surface();
   if (!Holds(our_dib, bench::kBlueIndex) || !Holds(dib, bench::kBlueIndex)) {
     std::fprintf(stderr, "a run left a wrong pixel\n");
