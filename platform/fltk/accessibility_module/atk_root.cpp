@@ -56,6 +56,10 @@ guint AddGlobalEventListener(GSignalEmissionHook listener, const gchar* event_ty
   return RunningModule().Tree().AddGlobalEventListener(listener, event_type);
 }
 void RemoveGlobalEventListener(guint id) { RunningModule().Tree().RemoveGlobalEventListener(id); }
+guint AddKeyEventListener(AtkKeySnoopFunc listener, gpointer data) {
+  return RunningModule().Keys().Add(listener, data);
+}
+void RemoveKeyEventListener(guint id) { RunningModule().Keys().Remove(id); }
 
 }  // namespace
 }  // namespace platform::fltk::accessibility
@@ -84,6 +88,8 @@ static void rgb_util_class_init(RgbUtilClass*) {
   util->get_toolkit_version = platform::fltk::accessibility::GetToolkitVersion;
   util->add_global_event_listener = platform::fltk::accessibility::AddGlobalEventListener;
   util->remove_global_event_listener = platform::fltk::accessibility::RemoveGlobalEventListener;
+  util->add_key_event_listener = platform::fltk::accessibility::AddKeyEventListener;
+  util->remove_key_event_listener = platform::fltk::accessibility::RemoveKeyEventListener;
 }
 
 namespace platform::fltk::accessibility {

@@ -17,9 +17,12 @@ Module* running = nullptr;
 Module::Module(Host& host)
     : host_(&host),
       pump_([this] { tree_.NoticeChanges(); },
-            [this] {
-              if (host_ != nullptr) host_->KeepToolkitFailure();
-            }) {}
+            [this] { KeepFailure(); }),
+      keys_([this] { KeepFailure(); }) {}
+
+void Module::KeepFailure() noexcept {
+  if (host_ != nullptr) host_->KeepToolkitFailure();
+}
 
 bool Module::Start() {
   if (!pump_.Start()) return false;
@@ -29,6 +32,7 @@ bool Module::Start() {
 }
 
 void Module::Stop() {
+  keys_.Clear();
   tree_.Detach();
   pump_.Stop();
   host_ = nullptr;
