@@ -26,6 +26,11 @@ class AccessibleControl {
   virtual std::string AccessibleDescription() const { return {}; }
   // The label that names this control, or nullptr.
   virtual const AccessibleControl* LabelledBy() const noexcept { return nullptr; }
+  // The push button whose run writes this field, or nullptr.
+  virtual const AccessibleControl* GroupHead() const noexcept { return nullptr; }
+  // How many times the program has set the field's whole text (a run writing its result), as
+  // against the user's edits; 0 for other controls.
+  virtual unsigned long TextWrites() const noexcept { return 0; }
   // Runs the control's action as a click does, from the toolkit's loop once the current request
   // has been answered (never inside it: a nested loop would keep the client waiting).
   virtual void PressLater() const {}
