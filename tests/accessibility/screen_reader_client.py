@@ -3,7 +3,8 @@
 program by name and prints what it reads, one record a line, fields separated by tabs.
 
   tree APP                 every object: depth, role, name, states, screen extents, the name
-                           of what labels it, its text (text objects)
+                           of what labels it, its text (text objects), its actions, its
+                           description, the name of what it labels
   apps                     the names of the applications on the desktop
   press APP BUTTON FIELD.. runs the button's "click" action, waits for a text-changed insert
                            event on each field, prints each event, then each field's text
@@ -12,6 +13,10 @@ program by name and prints what it reads, one record a line, fields separated by
   out-of-range APP         asks the frame for children past its end and before its start
   set-text APP FIELD TEXT  sets the field's text through the editable text interface, then
                            prints what the text interface reads back
+  insert APP FIELD POSITION LENGTH TEXT
+                           inserts TEXT at POSITION claiming LENGTH through the editable text
+                           interface, then prints what the text interface reads back
+TEXT takes Python's escapes (\\n, \\x01, \\u00e9); "repeat:C:N" stands for N times C.
 Exits 1 when something expected does not come within the deadline."""
 import sys
 import time
@@ -58,9 +63,12 @@ def describe(obj, depth):
     except NotImplementedError:
         extents = ""
     labelled_by = ""
+    label_for = ""
     for relation in obj.getRelationSet():
         if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY:
             labelled_by = relation.getTarget(0).name
+        if relation.getRelationType() == pyatspi.RELATION_LABEL_FOR:
+            label_for = relation.getTarget(0).name
     try:
         text = obj.queryText()
         contents = text.getText(0, -1) + "|caret=" + str(text.caretOffset)
@@ -73,7 +81,7 @@ def describe(obj, depth):
     except NotImplementedError:
         pass
     print("\t".join([str(depth), obj.getRoleName(), obj.name, states, extents, labelled_by,
-                     contents, actions, obj.description]))
+                     contents, actions, obj.description, label_for]))
     for child in obj:
         describe(child, depth + 1)
 
@@ -171,11 +179,24 @@ def out_of_range(app_name):
     print(f"count\t{frame.childCount}\tname\t{frame.name}")
 
 
+def text_of(argument):
+    if argument.startswith("repeat:"):
+        _, character, count = argument.split(":")
+        return character * int(count)
+    return argument.encode("latin-1", "backslashreplace").decode("unicode_escape")
+
+
 def set_text(app_name, field_name, text):
     field = find_named(find_app(app_name), field_name)
-    if not field.queryEditableText().setTextContents(text):
+    if not field.queryEditableText().setTextContents(text_of(text)):
         print("setTextContents failed", file=sys.stderr)
         sys.exit(1)
+    print(f"text\t{field.queryText().getText(0, -1)}")
+
+
+def insert(app_name, field_name, position, length, text):
+    field = find_named(find_app(app_name), field_name)
+    field.queryEditableText().insertText(int(position), text_of(text), int(length))
     print(f"text\t{field.queryText().getText(0, -1)}")
 
 
@@ -191,6 +212,8 @@ def main():
         focus(sys.argv[2], sys.argv[3], int(sys.argv[4]))
     elif command == "set-text":
         set_text(sys.argv[2], sys.argv[3], sys.argv[4])
+    elif command == "insert":
+        insert(*sys.argv[2:7])
     elif command == "out-of-range":
         out_of_range(sys.argv[2])
     else:

@@ -34,6 +34,7 @@ struct Accessible {
   std::string text;  // "text|caret=N" for text objects
   std::string actions;
   std::string description;
+  std::string label_for;
 
   bool Has(std::string_view state) const {
     return ("," + states + ",").find("," + std::string(state) + ",") != std::string::npos;
@@ -51,9 +52,10 @@ std::optional<Rect> ParseExtents(const std::string& text) {
 std::vector<Accessible> ParseTree(const ClientRun& run) {
   std::vector<Accessible> tree;
   for (const std::vector<std::string>& record : run.records) {
-    if (record.size() != 9) continue;
+    if (record.size() != 10) continue;
     tree.push_back({std::atoi(record[0].c_str()), record[1], record[2], record[3],
-                    ParseExtents(record[4]), record[5], record[6], record[7], record[8]});
+                    ParseExtents(record[4]), record[5], record[6], record[7], record[8],
+                    record[9]});
   }
   return tree;
 }
@@ -63,7 +65,9 @@ struct DesignedAccessible {
   const DesignedControl* control;
   std::string_view role;
   std::string_view name;
-  std::string_view labelled_by;  // empty: none
+  // The field a label names (empty: none). A field itself is not marked as labelled by it, so
+  // that a screen reader speaks the field's name, which tells the two "time" fields apart.
+  std::string_view label_for;
   bool focusable;
 };
 const DesignedAccessible kDesignedAccessibles[] = {
@@ -71,14 +75,14 @@ const DesignedAccessible kDesignedAccessibles[] = {
     {&kExitButton, "push button", "Exit", "", true},
     {&kCanvasPixelsButton, "push button", "Canvas.Pixels", "", true},
     {&kScanLinesButton, "push button", "Scan Lines", "", true},
-    {&kEditTimeCanvas, "text", "Canvas.Pixels time", "time", true},
-    {&kCanvasTimeLabel, "label", "time", "", false},
-    {&kMatrixTimeLabel, "label", "time", "", false},
-    {&kEditTimeMatrix, "text", "Scan Lines time", "time", true},
-    {&kEditCanvasMs, "text", "Canvas.Pixels ms", "ms", true},
-    {&kCanvasMsLabel, "label", "ms", "", false},
-    {&kEditMatrixMS, "text", "Scan Lines ms", "ms", true},
-    {&kMatrixMsLabel, "label", "ms", "", false},
+    {&kEditTimeCanvas, "text", "Canvas.Pixels time", "", true},
+    {&kCanvasTimeLabel, "label", "time", "Canvas.Pixels time", false},
+    {&kMatrixTimeLabel, "label", "time", "Scan Lines time", false},
+    {&kEditTimeMatrix, "text", "Scan Lines time", "", true},
+    {&kEditCanvasMs, "text", "Canvas.Pixels ms", "", true},
+    {&kCanvasMsLabel, "label", "ms", "Canvas.Pixels ms", false},
+    {&kEditMatrixMS, "text", "Scan Lines ms", "", true},
+    {&kMatrixMsLabel, "label", "ms", "Scan Lines ms", false},
     {&kNoticeSign, "label", "\u00A9", "", false},
     {&kNoticeText, "label", "2026 RGB Test", "", false},
 };
@@ -181,7 +185,8 @@ TEST_P(TreeOnDesk, ShowsEveryControlWithItsRoleNameStatesAndPlace) {
     EXPECT_EQ(found->depth, 2);
     EXPECT_EQ(found->role, designed.role);
     EXPECT_EQ(found->name, designed.name);
-    EXPECT_EQ(found->labelled_by, designed.labelled_by);
+    EXPECT_EQ(found->labelled_by, "");
+    EXPECT_EQ(found->label_for, designed.label_for);
     for (std::string_view state : {"enabled", "sensitive", "showing", "visible"}) {
       EXPECT_TRUE(found->Has(state)) << state;
     }
@@ -356,6 +361,45 @@ TEST_F(ScreenReader, SetsAFieldsTextAsThePersonSeesIt) {
   ASSERT_EQ(run.records.size(), 1u);
   EXPECT_EQ(run.records[0], (std::vector<std::string>{"text", text}));
   EXPECT_EQ(Read(kEditCanvasMs), text);
+  ExpectCloseEndsCleanly();
+}
+
+// A screen reader is outside input: what it writes is taken as a paste is. Only the string it
+// really sent, and no more than it claims (in characters), reaches the field; one line, no
+// control characters, no more than the field holds. Run under the sanitizers too, where a read
+// past the string would stop the program.
+TEST_F(ScreenReader, TextFromAClientIsTakenAsAPasteIs) {
+  StartBuses();
+  accessibility_bus_->SetEnabled(true);
+  LaunchOnBus();
+  const std::string kLongest(32767, 'x');
+  struct Case {
+    std::vector<std::string> edit;  // the client's command after APP FIELD
+    std::string expected;
+  };
+  const Case kCases[] = {
+      {{"insert", "0", "2000", "A"}, "A0"},
+      {{"insert", "0", "2", "ABCDEF"}, "AB0"},
+      {{"insert", "1", "1", "\\u00e9\\u20ac"}, "0\u00e9"},
+      {{"insert", "0", "-1", "xy"}, "xy0"},
+      {{"insert", "99", "-1", "z"}, "0z"},
+      {{"insert", "0", "5", "a\\nb\\x01c"}, "a bc0"},
+      {{"set-text", "a\\nb"}, "a b"},
+      {{"set-text", "a\\r\\nb\\tc\\x01d\\x7f\\u0085e"}, "a b cd e"},
+      {{"set-text", "repeat:x:1048576"}, kLongest},
+  };
+  for (const Case& test : kCases) {
+    SCOPED_TRACE(test.edit.front() + " " + test.edit.back().substr(0, 40));
+    const ClientRun reset = Ask({"set-text", kApplication, "Canvas.Pixels ms", "0"});
+    ASSERT_EQ(reset.status, (ExitStatus{.code = 0})) << reset.error;
+    std::vector<std::string> command = {test.edit.front(), kApplication, "Canvas.Pixels ms"};
+    command.insert(command.end(), test.edit.begin() + 1, test.edit.end());
+    const ClientRun run = Ask(command);
+    ASSERT_EQ(run.status, (ExitStatus{.code = 0})) << run.error;
+    ASSERT_EQ(run.records.size(), 1u);
+    EXPECT_EQ(run.records[0], (std::vector<std::string>{"text", test.expected}));
+    EXPECT_EQ(Read(kEditCanvasMs), test.expected);
+  }
   ExpectCloseEndsCleanly();
 }
 
