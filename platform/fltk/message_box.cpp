@@ -146,8 +146,11 @@ int RunMessageBox(Session& session, const TForm* owner, std::string_view text,
   box.set_modal();
   ShowTopLevel(session.XDisplay(), box, WindowRole::kDialog, owner_window);
   ok->take_focus();
-  // A failure the program cannot go on after ends the box too, so that it reaches the main loop.
-  while (box.shown() && !session.Failures().CannotGoOn()) session.Failures().WaitForEvents();
+  // A failure the program cannot go on after ends the box too, so that it reaches the main loop;
+  // so does a signal that ends the program.
+  while (box.shown() && !session.Failures().CannotGoOn() && !session.Accessibility().Ending()) {
+    session.Failures().WaitForEvents();
+  }
   return IDOK;
 }
 

@@ -7,11 +7,13 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <optional>
 
 #include "tests/support/accessibility_buses.h"
 #include "tests/support/program_fixture.h"
+#include "tests/support/test_home.h"
 #include "tests/support/text_patterns.h"
 #include "tests/support/window_manager.h"
 
@@ -402,6 +404,62 @@ TEST_F(ScreenReader, TextFromAClientIsTakenAsAPasteIs) {
   }
   ExpectCloseEndsCleanly();
 }
+
+// Every end the program controls removes the socket the bridge opened for clients
+// ($XDG_RUNTIME_DIR/at-spi2-socket-PID): Exit, the close box, the signals a desktop or a terminal
+// ends programs with, and a lost display.
+enum class End { kExit, kCloseBox, kTerminate, kInterrupt, kHangUp, kLostDisplay };
+struct EndCase {
+  const char* name;
+  End end;
+};
+void PrintTo(const EndCase& end, std::ostream* out) { *out << end.name; }
+
+class EndsOfTheProgram : public ScreenReaderFixture,
+                         public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(EndsOfTheProgram, RemoveTheBridgesSocket) {
+  StartBuses();
+  accessibility_bus_->SetEnabled(true);
+  LaunchOnBus();
+  ASSERT_FALSE(Tree().empty());
+  const std::filesystem::path socket =
+      TestHomeFolder() / "runtime" / ("at-spi2-socket-" + std::to_string(program_->Pid()));
+  ASSERT_TRUE(std::filesystem::exists(socket));
+  ExitStatus expected{.code = 0};
+  switch (GetParam().end) {
+    case End::kExit:
+      Click(kExitButton);
+      break;
+    case End::kCloseBox:
+      session_.RequestClose(window_);
+      break;
+    case End::kTerminate:
+      kill(program_->Pid(), SIGTERM);
+      break;
+    case End::kInterrupt:
+      kill(program_->Pid(), SIGINT);
+      break;
+    case End::kHangUp:
+      kill(program_->Pid(), SIGHUP);
+      break;
+    case End::kLostDisplay:
+      Server().Kill();
+      expected = ExitStatus{.code = 1};
+      break;
+  }
+  EXPECT_EQ(program_->WaitForExit(kDeadline), expected);
+  EXPECT_FALSE(std::filesystem::exists(socket));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, EndsOfTheProgram,
+                         ::testing::Values(EndCase{"Exit", End::kExit},
+                                           EndCase{"CloseBox", End::kCloseBox},
+                                           EndCase{"Sigterm", End::kTerminate},
+                                           EndCase{"Sigint", End::kInterrupt},
+                                           EndCase{"Sighup", End::kHangUp},
+                                           EndCase{"LostDisplay", End::kLostDisplay}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ScreenReader, ChildrenOutOfRangeAreNone) {
   StartBuses();

@@ -89,5 +89,9 @@ inline constexpr const char kStartFunctionName[] = "rgb_accessibility_start";
 using StartFunction = bool(Host& host);
 inline constexpr const char kStopFunctionName[] = "rgb_accessibility_stop";
 using StopFunction = void();
+// Ends the bridge at once, removing what it keeps on disk (its socket): for a process about to
+// end without its exit handlers (a lost display). Nothing of the module is used after.
+inline constexpr const char kEndFunctionName[] = "rgb_accessibility_end";
+using EndFunction = void();
 
 }  // namespace platform::fltk::accessibility

@@ -2,6 +2,8 @@
 // status asks for screen readers.
 #include "platform/fltk/accessibility_module/module.h"
 
+#include <atk-bridge.h>
+
 #include <cassert>
 #include <type_traits>
 
@@ -54,6 +56,13 @@ extern "C" __attribute__((visibility("default"))) bool rgb_accessibility_start(H
   if (running != nullptr) return false;
   running = new Module(host);
   return running->Start();
+}
+
+extern "C" __attribute__((visibility("default"))) void rgb_accessibility_end() {
+  using namespace platform::fltk::accessibility;
+  static_assert(std::is_same_v<decltype(rgb_accessibility_end), EndFunction>);
+  // The bridge's own cleanup removes its socket; nothing of the module runs after it.
+  if (running != nullptr) atk_bridge_adaptor_cleanup();
 }
 
 extern "C" __attribute__((visibility("default"))) void rgb_accessibility_stop() {
