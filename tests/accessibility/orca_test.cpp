@@ -8,6 +8,7 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <string_view>
 
 #include "tests/support/accessibility_buses.h"
 #include "tests/support/program_fixture.h"
@@ -50,15 +51,24 @@ class Orca {
   // Where Orca's log ends now: what it says from here on comes after.
   std::size_t Mark() const { return Log().size(); }
 
-  // Everything Orca said after `mark`, one utterance each.
+  // Everything Orca said after `mark`, one utterance each (an utterance may hold line breaks).
   std::vector<std::string> SpeechAfter(std::size_t mark) const {
-    static const std::regex kSpeech(R"(SPEECH OUTPUT: '(.*)' ?[\[{])");
+    static constexpr std::string_view kOpening = "SPEECH OUTPUT: '";
+    static const std::regex kClosing(R"(' ?[\[{])");
+    const std::string log = Log();
     std::vector<std::string> said;
-    std::istringstream lines(Log().substr(std::min(mark, Log().size())));
-    std::string line;
-    std::smatch match;
-    while (std::getline(lines, line)) {
-      if (std::regex_search(line, match, kSpeech)) said.push_back(match[1]);
+    for (std::size_t at = log.find(kOpening, std::min(mark, log.size()));
+         at != std::string::npos; at = log.find(kOpening, at + 1)) {
+      const std::size_t start = at + kOpening.size();
+      std::smatch closing;
+      if (!std::regex_search(log.begin() + static_cast<std::ptrdiff_t>(start), log.end(), closing,
+                             kClosing)) {
+        break;
+      }
+      // The log indents an utterance's later lines under its timestamp.
+      std::string utterance = log.substr(start, static_cast<std::size_t>(closing.position(0)));
+      static const std::regex kIndent("\n {18}");
+      said.push_back(std::regex_replace(utterance, kIndent, "\n"));
     }
     return said;
   }
@@ -131,6 +141,17 @@ class WithOrca : public ProgramFixture {
     if (orca_->SaysAfter(mark, utterance)) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "Orca did not say \"" << utterance << "\"; it said "
                                          << Said(mark);
+  }
+
+  // A field's text as another client reads it, through the text interface: no key is pressed,
+  // the focus stays.
+  std::string FieldText(std::string_view name) {
+    const ClientRun run = RunClient(*session_bus_, DisplayName(), {"tree", "rgb-test"});
+    for (const std::vector<std::string>& record : run.records) {
+      if (record.size() > 6 && record[2] == name) return record[6].substr(0, record[6].rfind('|'));
+    }
+    ADD_FAILURE() << "no field " << name << ": " << run.error;
+    return {};
   }
 
   std::string Said(std::size_t mark) const {
@@ -207,16 +228,23 @@ TEST_F(WithOrca, BothRunsAreHeardOnTheButtonAndInTheirFields) {
       ASSERT_TRUE(KeySays(XK_Tab, "Scan Lines push button."));
     }
   }
-  // Both groups' fields now hold a run's result.
-  ASSERT_TRUE(KeySays(XK_Tab, "Canvas.Pixels time text."));
-  const std::string canvas_time = Read(kEditTimeCanvas);
-  EXPECT_TRUE(IsCLocaleTimeText(canvas_time));
-  const std::size_t mark = orca_->Mark();
-  ASSERT_TRUE(KeySays(XK_Tab, "Scan Lines time text."));
-  EXPECT_TRUE(orca_->SaysAfter(mark, Read(kEditTimeMatrix) + " selected.")) << Said(mark);
-  const std::size_t ms_mark = orca_->Mark();
-  ASSERT_TRUE(KeySays(XK_Tab, "Canvas.Pixels ms text."));
-  EXPECT_TRUE(orca_->SaysAfter(ms_mark, Read(kEditCanvasMs) + " selected.")) << Said(ms_mark);
+  // Both groups' fields now hold a run's result; Tab to each speaks it.
+  const std::pair<std::string_view, std::string_view> kFields[] = {
+      {"Canvas.Pixels time", "Canvas.Pixels time text."},
+      {"Scan Lines time", "Scan Lines time text."},
+      {"Canvas.Pixels ms", "Canvas.Pixels ms text."},
+      {"Scan Lines ms", "Scan Lines ms text."},
+  };
+  for (const auto& [field, spoken] : kFields) {
+    SCOPED_TRACE(std::string(field));
+    const std::string value = FieldText(field);
+    if (field.ends_with("time")) {
+      EXPECT_TRUE(IsCLocaleTimeText(value));
+    }
+    const std::size_t mark = orca_->Mark();
+    ASSERT_TRUE(KeySays(XK_Tab, spoken));
+    EXPECT_TRUE(orca_->SaysAfter(mark, value + " selected.")) << Said(mark);
+  }
 }
 
 // Typed characters and keys are echoed; a deletion speaks what it deleted; caret moves speak
@@ -233,7 +261,7 @@ TEST_F(WithOrca, TypingIsEchoedAndDeletingIsSpoken) {
   EXPECT_TRUE(orca_->SaysAfter(mark, "c")) << Said(mark);
   ASSERT_TRUE(KeySays(XK_Left, "b"));
   ASSERT_TRUE(KeySays(XK_Home, "a"));
-  EXPECT_EQ(Read(kEditTimeCanvas), "ab");
+  EXPECT_EQ(FieldText("Canvas.Pixels time"), "ab");
 }
 
 // Orca's own commands work and never reach the program: "where am I" on Exit speaks the button
@@ -252,7 +280,7 @@ TEST_F(WithOrca, OrcasCommandKeysWorkAndNeverReachTheProgram) {
     return std::any_of(said.begin(), said.end(),
                        [&](const std::string& text) { return std::regex_match(text, kTime); });
   })) << Said(mark);
-  EXPECT_EQ(Read(kEditTimeCanvas), "0");
+  EXPECT_EQ(FieldText("Canvas.Pixels time"), "0");
 }
 
 // Flat review (the keypad's 8 for the current line, 9 for the next) reads every label, field
@@ -274,6 +302,25 @@ TEST_F(WithOrca, FlatReviewReadsEveryLabelFieldAndTheNotice) {
     EXPECT_TRUE(orca_->SaysAfter(top, text)) << text << ": " << Said(top);
   }
   EXPECT_TRUE(program_->Running());
+}
+
+// When the colour-table write fails at start, the error box is the first window: Orca speaks
+// its title, both lines of its message and its button as it opens, and the button works from
+// the keyboard.
+TEST_F(WithOrca, ErrorBoxIsSpokenWholeAndItsButtonWorksFromTheKeyboard) {
+  StartBuses();
+  StartOrca();
+  const std::size_t mark = orca_->Mark();
+  Launch({.program = kTableFaultProgram,
+          .environment = {{"DBUS_SESSION_BUS_ADDRESS", session_bus_->Address()}}});
+  ASSERT_TRUE(orca_->SaysAfter(mark, "alert " + std::string(kTableFaultBoxTitle) + "."))
+      << Said(mark);
+  EXPECT_TRUE(orca_->SaysAfter(mark, "Win32 Error.  Code: 6.\nThe handle is invalid."))
+      << Said(mark);
+  EXPECT_TRUE(orca_->SaysAfter(mark, "OK push button.")) << Said(mark);
+  // Space presses the focused button; the box goes and the main window opens, greeted as ever.
+  ASSERT_TRUE(KeySays(XK_space, "Red-Green-Blue Test frame."));
+  MainWindow();
 }
 
 }  // namespace

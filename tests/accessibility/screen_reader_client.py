@@ -10,6 +10,8 @@ program by name and prints what it reads, one record a line, fields separated by
                            event on each field, prints each event, then each field's text
   focus APP FIELD COUNT    puts the focus on FIELD, prints "listening", then the name of each
                            object that gets the focus, until COUNT focus events came
+  click APP BUTTON         runs the "click" action of the push button named BUTTON in any of the
+                           application's windows (a message box's too)
   out-of-range APP         asks the frame for children past its end and before its start
   set-text APP FIELD TEXT  sets the field's text through the editable text interface, then
                            prints what the text interface reads back
@@ -80,8 +82,10 @@ def describe(obj, depth):
         actions = ",".join(action.getName(i) for i in range(action.nActions))
     except NotImplementedError:
         pass
-    print("\t".join([str(depth), obj.getRoleName(), obj.name, states, extents, labelled_by,
-                     contents, actions, obj.description, label_for]))
+    # One record a line: a line break in a text is written as \n.
+    print("\t".join(field.replace("\n", "\\n") for field in [
+        str(depth), obj.getRoleName(), obj.name, states, extents, labelled_by, contents, actions,
+        obj.description, label_for]))
     for child in obj:
         describe(child, depth + 1)
 
@@ -165,6 +169,23 @@ def focus(app_name, start_name, count):
         sys.exit(1)
 
 
+def click(app_name, button_name):
+    app = find_app(app_name)
+    end = time.monotonic() + DEADLINE_S
+    while time.monotonic() < end:
+        for window in app:
+            for child in window:
+                if child.getRole() == pyatspi.ROLE_PUSH_BUTTON and child.name == button_name:
+                    # The window may be gone as soon as the action has run.
+                    record = f"clicked\t{window.getRoleName()}\t{window.name}"
+                    if child.queryAction().doAction(0):
+                        print(record)
+                        return
+        time.sleep(0.05)
+    print(f"no push button named {button_name!r}", file=sys.stderr)
+    sys.exit(1)
+
+
 def out_of_range(app_name):
     frame = frame_of(find_app(app_name))
     count = frame.childCount
@@ -212,6 +233,8 @@ def main():
         focus(sys.argv[2], sys.argv[3], int(sys.argv[4]))
     elif command == "set-text":
         set_text(sys.argv[2], sys.argv[3], sys.argv[4])
+    elif command == "click":
+        click(sys.argv[2], sys.argv[3])
     elif command == "insert":
         insert(*sys.argv[2:7])
     elif command == "out-of-range":

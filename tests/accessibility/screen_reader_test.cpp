@@ -114,8 +114,9 @@ class ScreenReaderFixture : public ProgramFixture {
     return RunClient(*session_bus_, DisplayName(), arguments);
   }
 
-  std::vector<Accessible> Tree() {
-    const ClientRun run = Ask({"tree", kApplication});
+  std::vector<Accessible> Tree() { return TreeOf(kApplication); }
+  std::vector<Accessible> TreeOf(const std::string& application) {
+    const ClientRun run = Ask({"tree", application});
     EXPECT_EQ(run.status, (ExitStatus{.code = 0})) << run.error;
     return ParseTree(run);
   }
@@ -460,6 +461,39 @@ INSTANTIATE_TEST_SUITE_P(Ends, EndsOfTheProgram,
                                            EndCase{"Sighup", End::kHangUp},
                                            EndCase{"LostDisplay", End::kLostDisplay}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The error box is in the tree while it shows: an alert titled as the box, its message as one
+// label, its OK button, whose action closes it as a click does; the main window follows.
+TEST_F(ScreenReader, ErrorBoxIsAnAlertWhoseButtonWorksThroughItsAction) {
+  StartBuses();
+  accessibility_bus_->SetEnabled(true);
+  Launch({.program = kTableFaultProgram,
+          .environment = {{"DBUS_SESSION_BUS_ADDRESS", session_bus_->Address()}}});
+  ASSERT_TRUE(session_.WaitForWindow(kTableFaultBoxTitle));
+  const ClientRun tree = Ask({"tree", std::string(kTableFaultBoxTitle)});
+  ASSERT_EQ(tree.status, (ExitStatus{.code = 0})) << tree.error;
+  const std::vector<Accessible> objects = ParseTree(tree);
+  const auto alert = std::find_if(objects.begin(), objects.end(),
+                                  [](const Accessible& object) { return object.role == "alert"; });
+  ASSERT_NE(alert, objects.end());
+  EXPECT_EQ(alert->name, kTableFaultBoxTitle);
+  EXPECT_TRUE(alert->Has("active"));
+  ASSERT_GE(objects.end() - alert, 3);
+  EXPECT_EQ(alert[1].role, "label");
+  EXPECT_EQ(alert[1].name, "Win32 Error.  Code: 6.\\nThe handle is invalid.");
+  EXPECT_EQ(alert[2].role, "push button");
+  EXPECT_EQ(alert[2].name, "OK");
+  EXPECT_TRUE(alert[2].Has("focused"));
+  EXPECT_EQ(alert[2].actions, "click");
+  const ClientRun clicked = Ask({"click", std::string(kTableFaultBoxTitle), "OK"});
+  ASSERT_EQ(clicked.status, (ExitStatus{.code = 0})) << clicked.error;
+  MainWindow();
+  const std::vector<Accessible> after = TreeOf(std::string(kTableFaultBoxTitle));
+  EXPECT_EQ(std::count_if(after.begin(), after.end(),
+                          [](const Accessible& object) { return object.role == "alert"; }),
+            0);
+  ExpectCloseEndsCleanly();
+}
 
 TEST_F(ScreenReader, ChildrenOutOfRangeAreNone) {
   StartBuses();

@@ -39,9 +39,14 @@ class AccessibleControl {
   ~AccessibleControl() = default;
 };
 
+// What a window is to a screen reader: the program's own window, or a message box that alerts
+// the user (its text is read out as it opens).
+enum class AccessibleWindowRole { kFrame, kAlert };
+
 // A top-level window and its controls in Tab order.
 class AccessibleWindow {
  public:
+  virtual AccessibleWindowRole Role() const noexcept { return AccessibleWindowRole::kFrame; }
   virtual Fl_Window& Window() const noexcept = 0;
   virtual std::string Caption() const = 0;
   virtual std::span<const AccessibleControl* const> Controls() const noexcept = 0;

@@ -216,7 +216,9 @@ AtkObject* NewFormWindowAccessible(const accessibility::AccessibleWindow& window
   self->window = &window;
   self->index_in_parent = index;
   atk_object_initialize(frame, nullptr);
-  atk_object_set_role(frame, ATK_ROLE_FRAME);
+  atk_object_set_role(frame, window.Role() == accessibility::AccessibleWindowRole::kAlert
+                                 ? ATK_ROLE_ALERT
+                                 : ATK_ROLE_FRAME);
   atk_object_set_name(frame, window.Caption().c_str());
   atk_object_set_parent(frame, root);
   const std::span<const AccessibleControl* const> controls = window.Controls();

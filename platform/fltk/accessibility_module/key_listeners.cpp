@@ -116,6 +116,7 @@ int KeyListeners::OnSystemEvent(void* event, void* data) {
   if (x_event->type != KeyPress && x_event->type != KeyRelease) return 0;
   auto* listeners = static_cast<KeyListeners*>(data);
   try {
+    listeners->before_each_key_();
     return listeners->Offer(x_event->xkey) ? 1 : 0;
   } catch (...) {
     listeners->keep_failure_();

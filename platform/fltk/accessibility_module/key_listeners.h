@@ -32,10 +32,11 @@ KeyReport ReportKey(const XKeyEvent& event);
 
 class KeyListeners {
  public:
-  // What a listener throws goes to `keep_failure`, called from a catch block, and not through
-  // the toolkit.
-  explicit KeyListeners(std::function<void()> keep_failure)
-      : keep_failure_(std::move(keep_failure)) {}
+  // `before_each_key` runs before a key is offered: what the last key changed is reported first,
+  // however fast the keys come. What either throws goes to `keep_failure`, called from a catch
+  // block, and not through the toolkit.
+  KeyListeners(std::function<void()> before_each_key, std::function<void()> keep_failure)
+      : before_each_key_(std::move(before_each_key)), keep_failure_(std::move(keep_failure)) {}
   // Stops watching the toolkit's events.
   ~KeyListeners();
   KeyListeners(const KeyListeners&) = delete;
@@ -54,6 +55,7 @@ class KeyListeners {
   static int OnSystemEvent(void* event, void* listeners);
   void Watch(bool on);
 
+  std::function<void()> before_each_key_;
   std::function<void()> keep_failure_;
   std::map<guint, std::pair<AtkKeySnoopFunc, gpointer>> listeners_;
   guint next_id_ = 1;

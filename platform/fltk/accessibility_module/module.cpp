@@ -20,7 +20,7 @@ Module::Module(Host& host)
     : host_(&host),
       pump_([this] { tree_.NoticeChanges(); },
             [this] { KeepFailure(); }),
-      keys_([this] { KeepFailure(); }) {}
+      keys_([this] { tree_.NoticeChanges(); }, [this] { KeepFailure(); }) {}
 
 void Module::KeepFailure() noexcept {
   if (host_ != nullptr) host_->KeepToolkitFailure();
