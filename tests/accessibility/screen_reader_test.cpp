@@ -314,6 +314,8 @@ TEST_F(ScreenReader, StartsServingWhenTheStatusTurnsOn) {
   Click(kScanLinesButton);
   EXPECT_TRUE(IsCLocaleTimeText(Read(kEditTimeMatrix)));
   EXPECT_FALSE(ModuleLoaded());
+  // The watch speaks D-Bus through libdbus, loaded after the first frame; it starts no thread.
+  EXPECT_TRUE(MapsFileContaining(program_->Pid(), "libdbus-1.so"));
   EXPECT_EQ(ThreadCount(program_->Pid()), 1);
   const std::vector<std::string> before = ApplicationNames();
   EXPECT_EQ(std::count(before.begin(), before.end(), kApplication), 0);
@@ -347,6 +349,7 @@ TEST_F(ScreenReader, WithoutASessionBusNothingIsSpawned) {
   Click(kScanLinesButton);
   EXPECT_TRUE(IsCLocaleTimeText(Read(kEditTimeMatrix)));
   EXPECT_FALSE(ModuleLoaded());
+  EXPECT_FALSE(MapsFileContaining(program_->Pid(), "libdbus-1.so"));
   EXPECT_EQ(ThreadCount(program_->Pid()), 1);
   EXPECT_TRUE(ChildrenOf(program_->Pid()).empty());
   ExpectCloseEndsCleanly();

@@ -49,7 +49,7 @@ void* OpenModule() {
 bool SessionCouldAskForAccessibility() {
   const char* off = std::getenv("NO_AT_BRIDGE");
   if (off != nullptr && std::string_view(off) == "1") return false;
-  return !SessionBusSocket().empty();
+  return !SessionBusAddress().empty();
 }
 
 AccessibilityLoader::AccessibilityLoader(Display* display, std::string program_name)
