@@ -50,7 +50,10 @@ std::string_view TextOf(const Fl_Input& input) {
   return {input.value(), static_cast<std::size_t>(std::max(input.size(), 0))};
 }
 
-gchar* Copy(std::string_view text) { return g_strndup(text.data(), text.size()); }
+// An empty text too is a text, not NULL (g_strndup's answer for a view without data).
+gchar* Copy(std::string_view text) {
+  return text.empty() ? g_strdup("") : g_strndup(text.data(), text.size());
+}
 
 // The text of `range`, with the range handed back through `start` and `end`.
 gchar* Unit(const TextUnits& units, TextRange range, gint* start, gint* end) {
@@ -331,7 +334,14 @@ std::size_t ByteLimit(const Fl_Input& input) {
   return static_cast<std::size_t>(std::max(input.maximum_size(), 0)) * 4;
 }
 
-void Replace(Fl_Input& input, std::size_t from, std::size_t to, const std::string& text) {
+// Replaces bytes `from` to `to` with `text`, cut to the whole characters the field still has room
+// for under its limit.
+void Replace(Fl_Input& input, std::size_t from, std::size_t to, std::string text) {
+  const TextUnits units(TextOf(input));
+  const int removed = units.CharacterOffset(to) - units.CharacterOffset(from);
+  const int room = std::max(input.maximum_size() - (units.CharacterCount() - removed), 0);
+  const TextUnits inserted(text);
+  if (inserted.CharacterCount() > room) text.resize(inserted.ByteOffset(room));
   if (to <= from && text.empty()) return;
   // The toolkit takes a length of 0 to mean "up to the zero byte": an empty text is no text.
   input.replace(static_cast<int>(from), static_cast<int>(to), text.empty() ? nullptr : text.data(),
