@@ -217,5 +217,4 @@ void PasteGuard::Forget(const Fl_Widget& field) {
   if (field_ == &field) field_ = nullptr;
 }
 
-
 }  // namespace platform::fltk

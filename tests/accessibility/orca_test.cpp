@@ -33,14 +33,13 @@ class Orca {
         << "AudioOutputMethod \"libao\"\n";
     std::ofstream(home / ".libao") << "default_driver=null\n";
     std::filesystem::remove(log_);
-    process_ = std::make_unique<ChildProcess>(
-        LaunchSpec{.program = "/usr/bin/python3",
-                   .arguments = {RGB_RUN_ORCA, log_.string()},
-                   .environment = {{"DBUS_SESSION_BUS_ADDRESS", bus.Address()},
-                                   {"DISPLAY", display_name}},
-                   .output = Stream::kCaptured,
-                   .error = Stream::kCaptured,
-                   .signal_when_starter_ends = SIGKILL});
+    process_ = std::make_unique<ChildProcess>(LaunchSpec{
+        .program = "/usr/bin/python3",
+        .arguments = {RGB_RUN_ORCA, log_.string()},
+        .environment = {{"DBUS_SESSION_BUS_ADDRESS", bus.Address()}, {"DISPLAY", display_name}},
+        .output = Stream::kCaptured,
+        .error = Stream::kCaptured,
+        .signal_when_starter_ends = SIGKILL});
     if (!SaysAfter(0, "Screen reader on.", milliseconds(60000))) {
       const std::string log = Log();
       throw std::runtime_error("Orca did not start: " + process_->StandardError() + "\n" +
@@ -57,8 +56,8 @@ class Orca {
     static const std::regex kClosing(R"(' ?[\[{])");
     const std::string log = Log();
     std::vector<std::string> said;
-    for (std::size_t at = log.find(kOpening, std::min(mark, log.size()));
-         at != std::string::npos; at = log.find(kOpening, at + 1)) {
+    for (std::size_t at = log.find(kOpening, std::min(mark, log.size())); at != std::string::npos;
+         at = log.find(kOpening, at + 1)) {
       const std::size_t start = at + kOpening.size();
       std::smatch closing;
       if (!std::regex_search(log.begin() + static_cast<std::ptrdiff_t>(start), log.end(), closing,
@@ -139,8 +138,8 @@ class WithOrca : public ProgramFixture {
     const std::size_t mark = orca_->Mark();
     session_.PressKey(key, held);
     if (orca_->SaysAfter(mark, utterance)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "Orca did not say \"" << utterance << "\"; it said "
-                                         << Said(mark);
+    return ::testing::AssertionFailure()
+           << "Orca did not say \"" << utterance << "\"; it said " << Said(mark);
   }
 
   // A field's text as another client reads it, through the text interface: no key is pressed,

@@ -456,14 +456,12 @@ TEST_P(EndsOfTheProgram, RemoveTheBridgesSocket) {
   EXPECT_FALSE(std::filesystem::exists(socket));
 }
 
-INSTANTIATE_TEST_SUITE_P(Ends, EndsOfTheProgram,
-                         ::testing::Values(EndCase{"Exit", End::kExit},
-                                           EndCase{"CloseBox", End::kCloseBox},
-                                           EndCase{"Sigterm", End::kTerminate},
-                                           EndCase{"Sigint", End::kInterrupt},
-                                           EndCase{"Sighup", End::kHangUp},
-                                           EndCase{"LostDisplay", End::kLostDisplay}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Ends, EndsOfTheProgram,
+    ::testing::Values(EndCase{"Exit", End::kExit}, EndCase{"CloseBox", End::kCloseBox},
+                      EndCase{"Sigterm", End::kTerminate}, EndCase{"Sigint", End::kInterrupt},
+                      EndCase{"Sighup", End::kHangUp}, EndCase{"LostDisplay", End::kLostDisplay}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The error box is in the tree while it shows: an alert titled as the box, its message as one
 // label, its OK button, whose action closes it as a click does; the main window follows.

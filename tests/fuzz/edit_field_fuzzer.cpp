@@ -120,8 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case 3: {
         const int offset = in.Number();
         const auto boundary = static_cast<AtkTextBoundary>(in.Byte() % 7);
-        CheckUnit(text, text_calls->get_text_at_offset(text, offset, boundary, &start, &end),
-                  start, end);
+        CheckUnit(text, text_calls->get_text_at_offset(text, offset, boundary, &start, &end), start,
+                  end);
         break;
       }
       case 4: {
@@ -141,8 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case 6: {
         const int offset = in.Number();
         const auto granularity = static_cast<AtkTextGranularity>(in.Byte() % 5);
-        CheckUnit(text,
-                  text_calls->get_string_at_offset(text, offset, granularity, &start, &end),
+        CheckUnit(text, text_calls->get_string_at_offset(text, offset, granularity, &start, &end),
                   start, end);
         break;
       }

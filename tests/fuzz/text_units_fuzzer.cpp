@@ -16,7 +16,7 @@ using platform::fltk::accessibility::TextRange;
 using platform::fltk::accessibility::TextUnits;
 
 constexpr AtkTextBoundary kBoundaries[] = {
-    ATK_TEXT_BOUNDARY_CHAR,           ATK_TEXT_BOUNDARY_WORD_START, ATK_TEXT_BOUNDARY_WORD_END,
+    ATK_TEXT_BOUNDARY_CHAR,           ATK_TEXT_BOUNDARY_WORD_START,   ATK_TEXT_BOUNDARY_WORD_END,
     ATK_TEXT_BOUNDARY_SENTENCE_START, ATK_TEXT_BOUNDARY_SENTENCE_END, ATK_TEXT_BOUNDARY_LINE_START,
     ATK_TEXT_BOUNDARY_LINE_END};
 constexpr AtkTextGranularity kGranularities[] = {

@@ -21,32 +21,32 @@ namespace {
 
 // The entry points the watch uses, looked up in the library once it is loaded. The header
 // gives their types; the program does not link the library.
-#define RGB_DBUS_FUNCTIONS(X)                                                                 \
-  X(dbus_error_init)                                                                          \
-  X(dbus_error_free)                                                                          \
-  X(dbus_connection_open_private)                                                             \
-  X(dbus_connection_set_exit_on_disconnect)                                                   \
-  X(dbus_connection_set_watch_functions)                                                      \
-  X(dbus_connection_add_filter)                                                               \
-  X(dbus_connection_send)                                                                     \
-  X(dbus_connection_dispatch)                                                                 \
-  X(dbus_connection_close)                                                                    \
-  X(dbus_connection_unref)                                                                    \
-  X(dbus_watch_get_unix_fd)                                                                   \
-  X(dbus_watch_get_flags)                                                                     \
-  X(dbus_watch_get_enabled)                                                                   \
-  X(dbus_watch_handle)                                                                        \
-  X(dbus_bus_add_match)                                                                       \
-  X(dbus_message_new_method_call)                                                             \
-  X(dbus_message_append_args)                                                                 \
-  X(dbus_message_set_auto_start)                                                              \
-  X(dbus_message_unref)                                                                       \
-  X(dbus_message_get_type)                                                                    \
-  X(dbus_message_get_reply_serial)                                                            \
-  X(dbus_message_is_signal)                                                                   \
-  X(dbus_message_iter_init)                                                                   \
-  X(dbus_message_iter_get_arg_type)                                                           \
-  X(dbus_message_iter_recurse)                                                                \
+#define RGB_DBUS_FUNCTIONS(X)               \
+  X(dbus_error_init)                        \
+  X(dbus_error_free)                        \
+  X(dbus_connection_open_private)           \
+  X(dbus_connection_set_exit_on_disconnect) \
+  X(dbus_connection_set_watch_functions)    \
+  X(dbus_connection_add_filter)             \
+  X(dbus_connection_send)                   \
+  X(dbus_connection_dispatch)               \
+  X(dbus_connection_close)                  \
+  X(dbus_connection_unref)                  \
+  X(dbus_watch_get_unix_fd)                 \
+  X(dbus_watch_get_flags)                   \
+  X(dbus_watch_get_enabled)                 \
+  X(dbus_watch_handle)                      \
+  X(dbus_bus_add_match)                     \
+  X(dbus_message_new_method_call)           \
+  X(dbus_message_append_args)               \
+  X(dbus_message_set_auto_start)            \
+  X(dbus_message_unref)                     \
+  X(dbus_message_get_type)                  \
+  X(dbus_message_get_reply_serial)          \
+  X(dbus_message_is_signal)                 \
+  X(dbus_message_iter_init)                 \
+  X(dbus_message_iter_get_arg_type)         \
+  X(dbus_message_iter_recurse)              \
   X(dbus_message_iter_get_basic)
 
 struct Functions {
@@ -61,8 +61,8 @@ bool Load(Functions& functions) {
   void* library = dlopen("libdbus-1.so.3", RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) return false;
   bool complete = true;
-#define RGB_DBUS_LOOKUP(name)                                                            \
-  functions.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name));           \
+#define RGB_DBUS_LOOKUP(name)                                                  \
+  functions.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name)); \
   complete &= functions.name != nullptr;
   RGB_DBUS_FUNCTIONS(RGB_DBUS_LOOKUP)
 #undef RGB_DBUS_LOOKUP

@@ -18,8 +18,7 @@ Module* running = nullptr;
 
 Module::Module(Host& host)
     : host_(&host),
-      pump_([this] { tree_.NoticeChanges(); },
-            [this] { KeepFailure(); }),
+      pump_([this] { tree_.NoticeChanges(); }, [this] { KeepFailure(); }),
       keys_([this] { tree_.NoticeChanges(); }, [this] { KeepFailure(); }) {}
 
 void Module::KeepFailure() noexcept {

@@ -66,7 +66,8 @@ gchar* Unit(const TextUnits& units, TextRange range, gint* start, gint* end) {
 // shows none, whatever it keeps for when the focus comes back.
 TextRange Selection(const Fl_Input& input, const TextUnits& units) {
   if (Fl::focus() != &input) {
-    const int caret = units.CharacterOffset(static_cast<std::size_t>(std::max(input.position(), 0)));
+    const int caret =
+        units.CharacterOffset(static_cast<std::size_t>(std::max(input.position(), 0)));
     return {caret, caret};
   }
   const auto [from, to] = std::minmax({input.mark(), input.position()});
@@ -371,8 +372,8 @@ void InsertText(AtkEditableText* object, const gchar* text, gint length, gint* p
   const int at = std::clamp(*position, 0, units.CharacterCount());
   const std::size_t byte = units.ByteOffset(at);
   Replace(*input, byte, byte, FieldLineText(claimed, limit));
-  *position = TextUnits(TextOf(*input)).CharacterOffset(
-      static_cast<std::size_t>(std::max(input->position(), 0)));
+  *position = TextUnits(TextOf(*input))
+                  .CharacterOffset(static_cast<std::size_t>(std::max(input->position(), 0)));
 }
 
 void DeleteText(AtkEditableText* object, gint start, gint end) {
@@ -436,8 +437,7 @@ void Remember(RgbEditFieldAccessible* self, const Fl_Input& input,
               const accessibility::AccessibleControl& field) {
   const TextUnits units(TextOf(input));
   *self->told_text = TextOf(input);
-  self->told_caret =
-      units.CharacterOffset(static_cast<std::size_t>(std::max(input.position(), 0)));
+  self->told_caret = units.CharacterOffset(static_cast<std::size_t>(std::max(input.position(), 0)));
   const TextRange selection = Selection(input, units);
   self->told_selection_start = selection.start;
   self->told_selection_end = selection.end;
@@ -487,16 +487,18 @@ bool NoticeEditFieldChanges(AtkObject* field) {
         ++prefix;
       }
       int suffix = 0;
-      while (suffix < shorter - prefix &&
-             before.Slice({before.CharacterCount() - suffix - 1, before.CharacterCount() - suffix}) ==
-                 after.Slice({after.CharacterCount() - suffix - 1, after.CharacterCount() - suffix})) {
+      while (
+          suffix < shorter - prefix &&
+          before.Slice({before.CharacterCount() - suffix - 1, before.CharacterCount() - suffix}) ==
+              after.Slice({after.CharacterCount() - suffix - 1, after.CharacterCount() - suffix})) {
         ++suffix;
       }
       Emit(field, "text-remove", prefix, before.Slice({prefix, before.CharacterCount() - suffix}));
       Emit(field, "text-insert", prefix, after.Slice({prefix, after.CharacterCount() - suffix}));
     }
   }
-  if (self->told_caret != old_caret) g_signal_emit_by_name(field, "text-caret-moved", self->told_caret);
+  if (self->told_caret != old_caret)
+    g_signal_emit_by_name(field, "text-caret-moved", self->told_caret);
   if (self->told_selection_start != old_selection.start ||
       self->told_selection_end != old_selection.end) {
     g_signal_emit_by_name(field, "text-selection-changed");
