@@ -82,40 +82,35 @@ gchar* GetText(AtkText* object, gint start, gint end) {
   return Copy(units.Slice({start, end < 0 ? units.CharacterCount() : end}));
 }
 
-gchar* GetTextAtOffset(AtkText* object, gint offset, AtkTextBoundary boundary, gint* start,
-                       gint* end) {
+// The unit of `kind` that `find` picks around `offset`, handed back with its range.
+template <typename Kind>
+gchar* UnitAround(AtkText* object, gint offset, Kind kind,
+                  TextRange (TextUnits::*find)(int, Kind) const, gint* start, gint* end) {
   *start = *end = 0;
   const Fl_Input* input = InputOf(object);
   if (input == nullptr) return nullptr;
   const TextUnits units(TextOf(*input));
-  return Unit(units, units.At(offset, boundary), start, end);
+  return Unit(units, (units.*find)(offset, kind), start, end);
+}
+
+gchar* GetTextAtOffset(AtkText* object, gint offset, AtkTextBoundary boundary, gint* start,
+                       gint* end) {
+  return UnitAround(object, offset, boundary, &TextUnits::At, start, end);
 }
 
 gchar* GetTextBeforeOffset(AtkText* object, gint offset, AtkTextBoundary boundary, gint* start,
                            gint* end) {
-  *start = *end = 0;
-  const Fl_Input* input = InputOf(object);
-  if (input == nullptr) return nullptr;
-  const TextUnits units(TextOf(*input));
-  return Unit(units, units.Before(offset, boundary), start, end);
+  return UnitAround(object, offset, boundary, &TextUnits::Before, start, end);
 }
 
 gchar* GetTextAfterOffset(AtkText* object, gint offset, AtkTextBoundary boundary, gint* start,
                           gint* end) {
-  *start = *end = 0;
-  const Fl_Input* input = InputOf(object);
-  if (input == nullptr) return nullptr;
-  const TextUnits units(TextOf(*input));
-  return Unit(units, units.After(offset, boundary), start, end);
+  return UnitAround(object, offset, boundary, &TextUnits::After, start, end);
 }
 
 gchar* GetStringAtOffset(AtkText* object, gint offset, AtkTextGranularity granularity, gint* start,
                          gint* end) {
-  *start = *end = 0;
-  const Fl_Input* input = InputOf(object);
-  if (input == nullptr) return nullptr;
-  const TextUnits units(TextOf(*input));
-  return Unit(units, units.StringAt(offset, granularity), start, end);
+  return UnitAround(object, offset, granularity, &TextUnits::StringAt, start, end);
 }
 
 gint GetCharacterCount(AtkText* object) {

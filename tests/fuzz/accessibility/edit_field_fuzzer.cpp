@@ -117,25 +117,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         edit_calls->delete_text(editable, from, in.Number());
         break;
       }
-      case 3: {
-        const int offset = in.Number();
-        const auto boundary = static_cast<AtkTextBoundary>(in.Byte() % 7);
-        CheckUnit(text, text_calls->get_text_at_offset(text, offset, boundary, &start, &end), start,
-                  end);
-        break;
-      }
-      case 4: {
-        const int offset = in.Number();
-        const auto boundary = static_cast<AtkTextBoundary>(in.Byte() % 7);
-        CheckUnit(text, text_calls->get_text_before_offset(text, offset, boundary, &start, &end),
-                  start, end);
-        break;
-      }
+      case 3:
+      case 4:
       case 5: {
+        // The unit at, before or after an offset, by boundary.
+        decltype(AtkTextIface::get_text_at_offset) const kByBoundary[] = {
+            text_calls->get_text_at_offset, text_calls->get_text_before_offset,
+            text_calls->get_text_after_offset};
+        const auto call = kByBoundary[in.Byte() % 3];
         const int offset = in.Number();
         const auto boundary = static_cast<AtkTextBoundary>(in.Byte() % 7);
-        CheckUnit(text, text_calls->get_text_after_offset(text, offset, boundary, &start, &end),
-                  start, end);
+        CheckUnit(text, call(text, offset, boundary, &start, &end), start, end);
         break;
       }
       case 6: {
