@@ -249,12 +249,11 @@ AtkAttributeSet* Attribute(AtkAttributeSet* set, AtkTextAttribute name, std::str
 AtkAttributeSet* GetDefaultAttributes(AtkText* object) {
   const Fl_Input* input = InputOf(object);
   if (input == nullptr) return nullptr;
-  const char* face = Fl::get_font_name(input->textfont());
+  // The face's name as a person reads it ("DejaVu Sans"), not as the toolkit keeps it.
+  int style = 0;
+  const char* face = Fl::get_font_name(input->textfont(), &style);
   AtkAttributeSet* set = nullptr;
-  // The toolkit's face names start with a letter for its style (' ', 'B', 'I', 'P').
-  if (face != nullptr && face[0] != '\0') {
-    set = Attribute(set, ATK_TEXT_ATTR_FAMILY_NAME, std::string(face + 1));
-  }
+  if (face != nullptr && face[0] != '\0') set = Attribute(set, ATK_TEXT_ATTR_FAMILY_NAME, face);
   set = Attribute(set, ATK_TEXT_ATTR_EDITABLE, input->readonly() ? "false" : "true");
   return set;
 }
