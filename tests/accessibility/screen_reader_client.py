@@ -18,6 +18,9 @@ program by name and prints what it reads, one record a line, fields separated by
   insert APP FIELD POSITION LENGTH TEXT
                            inserts TEXT at POSITION claiming LENGTH through the editable text
                            interface, then prints what the text interface reads back
+  select APP FIELD START END
+                           selects START to END through the text interface, then prints the
+                           selections it reads back (count, then each one's range and text)
 TEXT takes Python's escapes (\\n, \\x01, \\u00e9); "repeat:C:N" stands for N times C.
 Exits 1 when something expected does not come within the deadline."""
 import sys
@@ -186,6 +189,15 @@ def click(app_name, button_name):
     sys.exit(1)
 
 
+def select(app_name, field_name, start, end):
+    text = find_named(find_app(app_name), field_name).queryText()
+    text.setSelection(0, int(start), int(end))
+    print(f"selections\t{text.getNSelections()}")
+    for number in range(text.getNSelections()):
+        first, last = text.getSelection(number)
+        print(f"selection\t{first}\t{last}\t{text.getText(first, last)}")
+
+
 def out_of_range(app_name):
     frame = frame_of(find_app(app_name))
     count = frame.childCount
@@ -233,6 +245,8 @@ def main():
         focus(sys.argv[2], sys.argv[3], int(sys.argv[4]))
     elif command == "set-text":
         set_text(sys.argv[2], sys.argv[3], sys.argv[4])
+    elif command == "select":
+        select(*sys.argv[2:6])
     elif command == "click":
         click(sys.argv[2], sys.argv[3])
     elif command == "insert":

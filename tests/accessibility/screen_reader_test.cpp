@@ -370,6 +370,27 @@ TEST_F(ScreenReader, SetsAFieldsTextAsThePersonSeesIt) {
   ExpectCloseEndsCleanly();
 }
 
+// A selection reads back as it was made, in characters, in the field that has the focus; a field
+// out of focus shows none and reports none.
+TEST_F(ScreenReader, SelectionsReadBackAsMade) {
+  StartBuses();
+  accessibility_bus_->SetEnabled(true);
+  LaunchOnBus();
+  const ClientRun written =
+      Ask({"set-text", kApplication, "Canvas.Pixels ms", "\\u00e9t\\u00e9 12"});
+  ASSERT_EQ(written.status, (ExitStatus{.code = 0})) << written.error;
+  Click(kEditCanvasMs);
+  const ClientRun selected = Ask({"select", kApplication, "Canvas.Pixels ms", "0", "3"});
+  ASSERT_EQ(selected.status, (ExitStatus{.code = 0})) << selected.error;
+  EXPECT_EQ(selected.records, (std::vector<std::vector<std::string>>{
+                                  {"selections", "1"}, {"selection", "0", "3", "\u00e9t\u00e9"}}));
+  Click(kEditTimeCanvas);
+  const ClientRun elsewhere = Ask({"select", kApplication, "Canvas.Pixels ms", "1", "2"});
+  ASSERT_EQ(elsewhere.status, (ExitStatus{.code = 0})) << elsewhere.error;
+  EXPECT_EQ(elsewhere.records, (std::vector<std::vector<std::string>>{{"selections", "0"}}));
+  ExpectCloseEndsCleanly();
+}
+
 // A screen reader is outside input: what it writes is taken as a paste is. Only the string it
 // really sent, and no more than it claims (in characters), reaches the field; one line, no
 // control characters, no more than the field holds. Run under the sanitizers too, where a read
