@@ -12,6 +12,8 @@ program by name and prints what it reads, one record a line, fields separated by
                            object that gets the focus, until COUNT focus events came
   click APP BUTTON         runs the "click" action of the push button named BUTTON in any of the
                            application's windows (a message box's too)
+  edits APP FIELD COUNT    prints "listening", then each text-changed event of FIELD (insert or
+                           delete, offset, length, text) until COUNT came
   out-of-range APP         asks the frame for children past its end and before its start
   set-text APP FIELD TEXT  sets the field's text through the editable text interface, then
                            prints what the text interface reads back
@@ -198,6 +200,25 @@ def select(app_name, field_name, start, end):
         print(f"selection\t{first}\t{last}\t{text.getText(first, last)}")
 
 
+def edits(app_name, field_name, count):
+    field = find_named(find_app(app_name), field_name)
+    heard = []
+
+    def on_change(event):
+        if event.source.name == field.name:
+            kind = event.type.split(":")[-1]
+            heard.append(kind)
+            print(f"{kind}\t{event.detail1}\t{event.detail2}\t{event.any_data}", flush=True)
+
+    pyatspi.Registry.registerEventListener(on_change, "object:text-changed")
+    # The bridge sends events only once it knows a client listens: a round trip through it first.
+    field.queryText().getText(0, -1)
+    print("listening", flush=True)
+    if not run_loop_until(lambda: len(heard) >= count, DEADLINE_S):
+        print(f"heard only {heard}", file=sys.stderr)
+        sys.exit(1)
+
+
 def out_of_range(app_name):
     frame = frame_of(find_app(app_name))
     count = frame.childCount
@@ -245,6 +266,8 @@ def main():
         focus(sys.argv[2], sys.argv[3], int(sys.argv[4]))
     elif command == "set-text":
         set_text(sys.argv[2], sys.argv[3], sys.argv[4])
+    elif command == "edits":
+        edits(sys.argv[2], sys.argv[3], int(sys.argv[4]))
     elif command == "select":
         select(*sys.argv[2:6])
     elif command == "click":

@@ -370,6 +370,41 @@ TEST_F(ScreenReader, SetsAFieldsTextAsThePersonSeesIt) {
   ExpectCloseEndsCleanly();
 }
 
+// Typing is reported as what it changed: each character inserted where it went, a deletion as
+// the character deleted, not the whole text replaced.
+TEST_F(ScreenReader, TypingIsReportedAsTheStretchItChanged) {
+  StartBuses();
+  accessibility_bus_->SetEnabled(true);
+  LaunchOnBus();
+  Click(kEditCanvasMs);
+  session_.PressKey(XK_End);
+  const std::unique_ptr<ChildProcess> client =
+      StartClient(*session_bus_, DisplayName(), {"edits", kApplication, "Canvas.Pixels ms", "3"});
+  ASSERT_TRUE(PollUntil(milliseconds(40000), [&] {
+    return client->StandardOutput().find("listening") != std::string::npos || !client->Running();
+  })) << client->StandardError();
+  // One key at a time, as a person types: keys that reach the program together, faster than it
+  // turns its loop, are reported together when no screen reader listens for keys.
+  std::size_t heard = 1;
+  for (const KeySym key : {XK_a, XK_b, XK_BackSpace}) {
+    session_.PressKey(key);
+    ASSERT_TRUE(PollUntil(kDeadline, [&] {
+      const std::string output = client->StandardOutput();
+      return static_cast<std::size_t>(std::count(output.begin(), output.end(), '\n')) > heard;
+    })) << client->StandardOutput();
+    ++heard;
+  }
+  ASSERT_EQ(client->WaitForExit(milliseconds(40000)), (ExitStatus{.code = 0}))
+      << client->StandardError();
+  std::vector<std::vector<std::string>> edits = Records(client->StandardOutput());
+  edits.erase(edits.begin());  // "listening"
+  const std::vector<std::vector<std::string>> expected = {
+      {"insert", "1", "1", "a"}, {"insert", "2", "1", "b"}, {"delete", "2", "1", "b"}};
+  EXPECT_EQ(edits, expected);
+  EXPECT_EQ(Read(kEditCanvasMs), "0a");
+  ExpectCloseEndsCleanly();
+}
+
 // A selection reads back as it was made, in characters, in the field that has the focus; a field
 // out of focus shows none and reports none.
 TEST_F(ScreenReader, SelectionsReadBackAsMade) {
