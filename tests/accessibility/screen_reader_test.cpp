@@ -468,7 +468,15 @@ TEST_F(ScreenReader, TextFromAClientIsTakenAsAPasteIs) {
 // Every end the program controls removes the socket the bridge opened for clients
 // ($XDG_RUNTIME_DIR/at-spi2-socket-PID): Exit, the close box, the signals a desktop or a terminal
 // ends programs with, and a lost display.
-enum class End { kExit, kCloseBox, kTerminate, kInterrupt, kHangUp, kLostDisplay };
+enum class End {
+  kExit,
+  kCloseBox,
+  kTerminate,
+  kInterrupt,
+  kHangUp,
+  kLostDisplay,
+  kTerminateWithTheErrorBoxOpen
+};
 struct EndCase {
   const char* name;
   End end;
@@ -481,8 +489,16 @@ class EndsOfTheProgram : public ScreenReaderFixture,
 TEST_P(EndsOfTheProgram, RemoveTheBridgesSocket) {
   StartBuses();
   accessibility_bus_->SetEnabled(true);
-  LaunchOnBus();
-  ASSERT_FALSE(Tree().empty());
+  const bool with_box = GetParam().end == End::kTerminateWithTheErrorBoxOpen;
+  if (with_box) {
+    // The error box is the first window: the program waits in its loop.
+    Launch({.program = kTableFaultProgram,
+            .environment = {{"DBUS_SESSION_BUS_ADDRESS", session_bus_->Address()}}});
+    ASSERT_TRUE(session_.WaitForWindow(kTableFaultBoxTitle));
+  } else {
+    LaunchOnBus();
+  }
+  ASSERT_FALSE(TreeOf(with_box ? std::string(kTableFaultBoxTitle) : kApplication).empty());
   const std::filesystem::path socket =
       TestHomeFolder() / "runtime" / ("at-spi2-socket-" + std::to_string(program_->Pid()));
   ASSERT_TRUE(std::filesystem::exists(socket));
@@ -495,6 +511,7 @@ TEST_P(EndsOfTheProgram, RemoveTheBridgesSocket) {
       session_.RequestClose(window_);
       break;
     case End::kTerminate:
+    case End::kTerminateWithTheErrorBoxOpen:
       kill(program_->Pid(), SIGTERM);
       break;
     case End::kInterrupt:
