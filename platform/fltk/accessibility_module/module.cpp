@@ -3,6 +3,7 @@
 #include "platform/fltk/accessibility_module/module.h"
 
 #include <atk-bridge.h>
+#include <atspi/atspi.h>
 
 #include <cassert>
 #include <type_traits>
@@ -27,9 +28,13 @@ void Module::KeepFailure() noexcept {
 
 bool Module::Start() {
   if (!pump_.Start()) return false;
-  if (tree_.StartBridge(*host_)) return true;
-  pump_.Stop();
-  return false;
+  if (!tree_.StartBridge(*host_)) {
+    pump_.Stop();
+    return false;
+  }
+  // The bridge has just connected: libatspi hands out that connection, without connecting again.
+  keys_.Follow(atspi_get_a11y_bus());
+  return true;
 }
 
 void Module::Stop() {
