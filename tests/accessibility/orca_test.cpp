@@ -206,6 +206,8 @@ TEST_F(WithOrca, TabSpeaksEveryControlAndEachFieldsValue) {
     }
   }
   EXPECT_GE(orca_->KeysAfter(0), static_cast<int>(std::size(kStops)));
+  // Leaving a field changes nothing the user selected.
+  EXPECT_FALSE(orca_->Said(0, "Text unselected.")) << Said(0);
 }
 
 // Space runs a benchmark: the button, which keeps the focus, speaks the result; Tab to its

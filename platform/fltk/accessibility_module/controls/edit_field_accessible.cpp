@@ -493,8 +493,10 @@ bool NoticeEditFieldChanges(AtkObject* field) {
   }
   if (self->told_caret != old_caret)
     g_signal_emit_by_name(field, "text-caret-moved", self->told_caret);
-  if (self->told_selection_start != old_selection.start ||
-      self->told_selection_end != old_selection.end) {
+  // A field that loses the focus shows no selection from then on; that is no change the user
+  // made, and a screen reader would announce the text as unselected.
+  if (Fl::focus() == input && (self->told_selection_start != old_selection.start ||
+                               self->told_selection_end != old_selection.end)) {
     g_signal_emit_by_name(field, "text-selection-changed");
   }
   return written;
