@@ -249,7 +249,7 @@ TEST_F(WithOrca, BothRunsAreHeardOnTheButtonAndInTheirFields) {
 }
 
 // Typed characters and keys are echoed; a deletion speaks what it deleted; caret moves speak
-// the character reached, as in a GTK entry.
+// the character reached, and a selection what it took, as in a GTK entry.
 TEST_F(WithOrca, TypingIsEchoedAndDeletingIsSpoken) {
   OpenUnderOrca();
   for (int i = 0; i < 2; ++i) session_.PressKey(XK_Tab);
@@ -262,6 +262,10 @@ TEST_F(WithOrca, TypingIsEchoedAndDeletingIsSpoken) {
   EXPECT_TRUE(orca_->SaysAfter(mark, "c")) << Said(mark);
   ASSERT_TRUE(KeySays(XK_Left, "b"));
   ASSERT_TRUE(KeySays(XK_Home, "a"));
+  // A selection made with Shift speaks what it took, as in a GTK entry.
+  const std::size_t select_mark = orca_->Mark();
+  ASSERT_TRUE(KeySays(XK_Right, "selected", {XK_Shift_L}));
+  EXPECT_TRUE(orca_->SaysAfter(select_mark, "a")) << Said(select_mark);
   EXPECT_EQ(FieldText("Canvas.Pixels time"), "ab");
 }
 

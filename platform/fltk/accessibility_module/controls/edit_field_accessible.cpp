@@ -24,6 +24,7 @@ struct RgbEditFieldAccessible {
   int told_caret;
   int told_selection_start;
   int told_selection_end;
+  bool told_focused;
   unsigned long told_writes;
 };
 struct RgbEditFieldAccessibleClass {
@@ -400,6 +401,7 @@ static void rgb_edit_field_accessible_init(RgbEditFieldAccessible* self) {
   self->told_text = new std::string;
   self->told_caret = 0;
   self->told_selection_start = self->told_selection_end = 0;
+  self->told_focused = false;
   self->told_writes = 0;
 }
 
@@ -435,6 +437,7 @@ void Remember(RgbEditFieldAccessible* self, const Fl_Input& input,
   const TextRange selection = Selection(input, units);
   self->told_selection_start = selection.start;
   self->told_selection_end = selection.end;
+  self->told_focused = Fl::focus() == &input;
   self->told_writes = field.TextWrites();
 }
 
@@ -462,6 +465,7 @@ bool NoticeEditFieldChanges(AtkObject* field) {
   const std::string old_text = *self->told_text;
   const int old_caret = self->told_caret;
   const TextRange old_selection{self->told_selection_start, self->told_selection_end};
+  const bool was_focused = self->told_focused;
   const bool written = control->TextWrites() != self->told_writes;
   Remember(self, *input, *control);
   const std::string_view text = TextOf(*input);
@@ -493,10 +497,13 @@ bool NoticeEditFieldChanges(AtkObject* field) {
   }
   if (self->told_caret != old_caret)
     g_signal_emit_by_name(field, "text-caret-moved", self->told_caret);
-  // A field that loses the focus shows no selection from then on; that is no change the user
-  // made, and a screen reader would announce the text as unselected.
-  if (Fl::focus() == input && (self->told_selection_start != old_selection.start ||
-                               self->told_selection_end != old_selection.end)) {
+  // Only a selection changed within the focused field is one the user made. The focus coming or
+  // going changes what the field shows (all selected, or nothing), and the screen reader reads
+  // that with the focus; an event for it would be read late, against the field as it is by then
+  // ("Text unselected." after the Tab that left it).
+  if (was_focused && self->told_focused &&
+      (self->told_selection_start != old_selection.start ||
+       self->told_selection_end != old_selection.end)) {
     g_signal_emit_by_name(field, "text-selection-changed");
   }
   return written;
