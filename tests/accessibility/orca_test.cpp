@@ -174,14 +174,19 @@ TEST_F(WithOrca, OpeningSpeaksTheWindowAndItsFocusedControl) {
   EXPECT_TRUE(orca_->SaysAfter(mark, "Exit push button.")) << Said(mark);
 }
 
-// The program already runs, its status off, when Orca starts (and turns the status on).
+// The program already runs, its status off, when Orca starts (and turns the status on): Orca
+// greets the window and its control, and hears every key from then on.
 TEST_F(WithOrca, OrcaStartedLaterSpeaksTheWindowAndItsFocusedControl) {
   StartBuses();
   accessibility_bus_->SetEnabled(false);
   LaunchOnBus();
   StartOrca();
   EXPECT_TRUE(orca_->SaysAfter(0, "Red-Green-Blue Test frame.")) << Said(0);
-  EXPECT_TRUE(orca_->SaysAfter(0, "Exit push button.")) << Said(0);
+  ASSERT_TRUE(orca_->SaysAfter(0, "Exit push button.")) << Said(0);
+  // Keys reach the Orca that came later as they reach one that was there first.
+  EXPECT_TRUE(KeySays(XK_Tab, "tab"));
+  EXPECT_TRUE(KeySays(XK_KP_Enter, "Canvas.Pixels push button."));
+  EXPECT_TRUE(program_->Running());
 }
 
 // Tab goes through every control, in the Tab order; each field is told apart from its twin by

@@ -52,67 +52,22 @@ KeyReport ReportKey(const XKeyEvent& event) {
   return report;
 }
 
-// The registry's keyboard side, as the bridge names it.
-constexpr const char kRegistry[] = "org.a11y.atspi.Registry";
-constexpr const char kDeviceEvents[] = "/org/a11y/atspi/registry/deviceeventcontroller";
-constexpr const char kDeviceEventsInterface[] = "org.a11y.atspi.DeviceEventController";
-constexpr const char kListenerRule[] =
-    "type='signal',interface='org.a11y.atspi.DeviceEventListener'";
-
 KeyListeners::~KeyListeners() { Clear(); }
 
-bool KeyListeners::Offering() const noexcept {
-  return wanted_ && bus_ != nullptr && dbus_connection_get_is_connected(bus_);
+// Whatever the bus has said is read first, without waiting: a bus that has gone is known as
+// gone before the key is offered, not in the middle of the bridge's call.
+bool KeyListeners::Offering() noexcept {
+  return bus_ != nullptr && dbus_connection_read_write(bus_, 0) &&
+         dbus_connection_get_is_connected(bus_);
 }
 
 void KeyListeners::Follow(DBusConnection* bus) {
   if (bus == nullptr || bus_ != nullptr) return;
-  if (!dbus_connection_add_filter(bus, OnBusMessage, this, nullptr)) return;
   bus_ = dbus_connection_ref(bus);
-  // Without an error to fill, adding the rule does not wait for the bus.
-  dbus_bus_add_match(bus_, kListenerRule, nullptr);
-  AskWhoListens();
 }
 
 void KeyListeners::StopFollowing() {
-  if (bus_ == nullptr) return;
-  dbus_connection_remove_filter(bus_, OnBusMessage, this);
-  dbus_connection_unref(std::exchange(bus_, nullptr));
-  wanted_ = false;
-}
-
-// Asked again whenever a client starts or stops listening; the answer is a list, and any entry
-// means keys are wanted.
-void KeyListeners::AskWhoListens() {
-  DBusMessage* message = dbus_message_new_method_call(
-      kRegistry, kDeviceEvents, kDeviceEventsInterface, "GetKeystrokeListeners");
-  if (message == nullptr) return;
-  dbus_connection_send(bus_, message, &asked_serial_);
-  dbus_message_unref(message);
-}
-
-DBusHandlerResult KeyListeners::OnBusMessage(DBusConnection*, DBusMessage* message, void* data) {
-  auto* listeners = static_cast<KeyListeners*>(data);
-  const int type = dbus_message_get_type(message);
-  if (type == DBUS_MESSAGE_TYPE_SIGNAL &&
-      (dbus_message_is_signal(message, "org.a11y.atspi.DeviceEventListener",
-                              "KeystrokeListenerRegistered") ||
-       dbus_message_is_signal(message, "org.a11y.atspi.DeviceEventListener",
-                              "KeystrokeListenerDeregistered"))) {
-    listeners->AskWhoListens();
-  } else if ((type == DBUS_MESSAGE_TYPE_METHOD_RETURN || type == DBUS_MESSAGE_TYPE_ERROR) &&
-             listeners->asked_serial_ != 0 &&
-             dbus_message_get_reply_serial(message) == listeners->asked_serial_) {
-    listeners->asked_serial_ = 0;
-    DBusMessageIter body;
-    DBusMessageIter entries;
-    listeners->wanted_ = type == DBUS_MESSAGE_TYPE_METHOD_RETURN &&
-                         dbus_message_iter_init(message, &body) &&
-                         dbus_message_iter_get_arg_type(&body) == DBUS_TYPE_ARRAY &&
-                         (dbus_message_iter_recurse(&body, &entries),
-                          dbus_message_iter_get_arg_type(&entries) != DBUS_TYPE_INVALID);
-  }
-  return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
+  if (bus_ != nullptr) dbus_connection_unref(std::exchange(bus_, nullptr));
 }
 
 guint KeyListeners::Add(AtkKeySnoopFunc listener, gpointer data) {

@@ -2,9 +2,8 @@
 // listeners the AT-SPI bridge registers (it hands them on to the screen reader) before the
 // toolkit sees it, as GTK's key snooper does. A listener that takes the key (a screen reader's
 // own command: Insert+t, the keypad's review keys) keeps it from the program. Keys are offered
-// only while a screen reader listens for them (the registry says which do) and the bridge is
-// connected: each offer waits for the registry's answer, and once the accessibility bus is gone
-// the bridge's listener would try to connect again and, failing, end the process.
+// only while the bridge is connected to the accessibility bus: once the bus is gone, the bridge's
+// listener would try to connect again and, failing, end the process.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -52,8 +51,8 @@ class KeyListeners {
   // Forgets every listener and stops watching.
   void Clear();
 
-  // Follows, on the bridge's connection to the accessibility bus, whether any client listens
-  // for keys. Until this is called, and after Clear, no key is offered.
+  // Offers keys from now on while `bus`, the bridge's connection to the accessibility bus, is
+  // connected. Until this is called, and after Clear, no key is offered.
   void Follow(DBusConnection* bus);
 
   // Hands `event` to every listener; true when one of them took it.
@@ -61,22 +60,17 @@ class KeyListeners {
 
  private:
   static int OnSystemEvent(void* event, void* listeners);
-  static DBusHandlerResult OnBusMessage(DBusConnection*, DBusMessage* message, void* listeners);
   void Watch(bool on);
-  void AskWhoListens();
   void StopFollowing();
-  bool Offering() const noexcept;
+  bool Offering() noexcept;
 
   std::function<void()> before_each_key_;
   std::function<void()> keep_failure_;
   std::map<guint, std::pair<AtkKeySnoopFunc, gpointer>> listeners_;
   guint next_id_ = 1;
   bool watching_ = false;
-  // The bridge's connection, referenced while followed, and whether a client listens for keys
-  // by the registry's last answer.
+  // The bridge's connection, referenced while followed.
   DBusConnection* bus_ = nullptr;
-  bool wanted_ = false;
-  dbus_uint32_t asked_serial_ = 0;
   // The last event offered. An input method hands a key it does not take back to the program
   // as the same event again; the listeners heard it once already.
   int last_type_ = 0;
