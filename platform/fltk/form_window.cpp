@@ -109,13 +109,20 @@ std::unique_ptr<FormPeer> MakeFormWindow(TForm& form, Session& session) {
     control->AttachPeer(std::move(peer));
   }
   window->end();
-  // A field is labelled, for screen readers, by the peer of the static text that names it.
+  // A field is labelled, for screen readers, by the peer of the static text that names it, and
+  // belongs to the button that heads its group.
+  const auto peer_of = [&](const TControl* control) {
+    const auto found = std::find(by_tab_order.begin(), by_tab_order.end(), control);
+    return peers[static_cast<std::size_t>(found - by_tab_order.begin())];
+  };
   for (std::size_t i = 0; i < by_tab_order.size(); ++i) {
     if (by_tab_order[i]->Class() != ControlClass::TEdit) continue;
-    const TStaticText* label = LabelOf(form, *by_tab_order[i]);
-    if (label == nullptr) continue;
-    const auto found = std::find(by_tab_order.begin(), by_tab_order.end(), label);
-    peers[i]->SetLabelledBy(peers[static_cast<std::size_t>(found - by_tab_order.begin())]);
+    if (const TStaticText* label = LabelOf(form, *by_tab_order[i])) {
+      peers[i]->SetLabelledBy(peer_of(label));
+    }
+    if (const TButton* head = GroupHeadOf(form, *by_tab_order[i])) {
+      peers[i]->SetGroupHead(peer_of(head));
+    }
   }
   return std::make_unique<FormWindowPeer>(
       std::move(window), session,

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "platform/fltk/controls/widget_peer.h"
 #include "platform/fltk/fonts.h"
@@ -48,8 +49,15 @@ class ErrorIcon final : public Fl_Widget {
 
 class MessageWindow final : public Fl_Window {
  public:
-  MessageWindow(int w, int h, std::string copy_text)
-      : Fl_Window(w, h), copy_text_(std::move(copy_text)) {}
+  MessageWindow(int w, int h, std::string copy_text, accessibility::AccessibilityLoader& loader)
+      : Fl_Window(w, h), copy_text_(std::move(copy_text)), loader_(loader) {}
+
+  // A box can be the program's first window on screen (a failure while the main window is
+  // made): screen readers are served from its first frame on, as from the main window's.
+  void flush() override {
+    Fl_Window::flush();
+    CallFromToolkit([this] { loader_.FirstFrameShown(); });
+  }
 
   int handle(int event) override {
     return CallFromToolkit(
@@ -72,6 +80,68 @@ class MessageWindow final : public Fl_Window {
 
  private:
   std::string copy_text_;
+  accessibility::AccessibilityLoader& loader_;
+};
+
+// The box as a screen reader sees it, while it is shown: an alert titled by its caption, with
+// its message as a label and its button, which the screen reader can press.
+class BoxControl final : public accessibility::AccessibleControl {
+ public:
+  BoxControl(accessibility::AccessibleKind kind, Fl_Widget& widget, std::string name)
+      : kind_(kind), widget_(widget), name_(std::move(name)) {}
+  ~BoxControl() { Fl::remove_timeout(PressNow, this); }
+  BoxControl(const BoxControl&) = delete;
+  BoxControl& operator=(const BoxControl&) = delete;
+
+  accessibility::AccessibleKind Kind() const noexcept override { return kind_; }
+  Fl_Widget& Widget() const noexcept override { return widget_; }
+  std::string AccessibleName() const override { return name_; }
+  void PressLater() const override {
+    Fl::add_timeout(0.0, PressNow, const_cast<BoxControl*>(this));
+  }
+
+ private:
+  static void PressNow(void* data) {
+    CallFromToolkit([data] { static_cast<BoxControl*>(data)->widget_.do_callback(); });
+  }
+
+  accessibility::AccessibleKind kind_;
+  Fl_Widget& widget_;
+  std::string name_;
+};
+
+class BoxAccessible final : public accessibility::AccessibleWindow {
+ public:
+  BoxAccessible(Session& session, Fl_Window& box, std::string caption, Fl_Widget& message,
+                std::string text, Fl_Widget& button)
+      : session_(session),
+        box_(box),
+        caption_(std::move(caption)),
+        message_(accessibility::AccessibleKind::kLabel, message, std::move(text)),
+        button_(accessibility::AccessibleKind::kPushButton, button, "OK"),
+        controls_{&message_, &button_} {
+    session_.Accessibility().AddWindow(*this);
+  }
+  ~BoxAccessible() { session_.Accessibility().RemoveWindow(*this); }
+  BoxAccessible(const BoxAccessible&) = delete;
+  BoxAccessible& operator=(const BoxAccessible&) = delete;
+
+  accessibility::AccessibleWindowRole Role() const noexcept override {
+    return accessibility::AccessibleWindowRole::kAlert;
+  }
+  Fl_Window& Window() const noexcept override { return box_; }
+  std::string Caption() const override { return caption_; }
+  std::span<const accessibility::AccessibleControl* const> Controls() const noexcept override {
+    return controls_;
+  }
+
+ private:
+  Session& session_;
+  Fl_Window& box_;
+  std::string caption_;
+  BoxControl message_;
+  BoxControl button_;
+  const accessibility::AccessibleControl* controls_[2];
 };
 
 // What Ctrl+C puts on the clipboard: the box as text, as desktop message boxes copy it.
@@ -102,7 +172,7 @@ int RunMessageBox(Session& session, const TForm* owner, std::string_view text,
       std::max(text_left + text_width + kMargin, 2 * kMargin + kButtonWidth + 2 * kMargin);
   const int height = kMargin + body_height + kMargin + kButtonHeight + kMargin;
 
-  MessageWindow box(width, height, CopyText(caption, text));
+  MessageWindow box(width, height, CopyText(caption, text), session.Accessibility());
   box.copy_label(std::string(caption).c_str());
   // The controls' face colour, as the toolkit's background colour index (see ToolkitColor).
   box.color(FL_BACKGROUND_COLOR);
@@ -144,10 +214,16 @@ int RunMessageBox(Session& session, const TForm* owner, std::string_view text,
   }
   box.position(owner_x + (owner_w - width) / 2, owner_y + (owner_h - height) / 2);
   box.set_modal();
+  // Seen by screen readers from before it shows until its widgets go.
+  const BoxAccessible accessible(session, box, std::string(caption), *message, std::string(text),
+                                 *ok);
   ShowTopLevel(session.XDisplay(), box, WindowRole::kDialog, owner_window);
   ok->take_focus();
-  // A failure the program cannot go on after ends the box too, so that it reaches the main loop.
-  while (box.shown() && !session.Failures().CannotGoOn()) session.Failures().WaitForEvents();
+  // A failure the program cannot go on after ends the box too, so that it reaches the main loop;
+  // so does a signal that ends the program.
+  while (box.shown() && !session.Failures().CannotGoOn() && !session.Accessibility().Ending()) {
+    session.Failures().WaitForEvents();
+  }
   return IDOK;
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/fltk/toolkit_entry.h"
-#include "platform/text/utf8.h"
+#include "platform/text/single_line.h"
 
 namespace platform::fltk {
 
@@ -77,7 +77,7 @@ bool PasteGuard::TakeProperty(std::string& into, std::size_t max_bytes, std::siz
 
 void PasteGuard::Deliver() {
   Fl_Widget* field = std::exchange(field_, nullptr);
-  std::string text = CleanPastedText(received_, max_bytes_);
+  std::string text = WellFormedPrefix(received_, max_bytes_);
   received_.clear();
   received_.shrink_to_fit();
   window_ = None;
@@ -215,20 +215,6 @@ void PasteGuard::ExpectPaste(Fl_Widget& field, std::size_t max_bytes) {
 
 void PasteGuard::Forget(const Fl_Widget& field) {
   if (field_ == &field) field_ = nullptr;
-}
-
-std::string CleanPastedText(std::string_view text, std::size_t max_bytes) {
-  static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-  std::string out;
-  while (!text.empty()) {
-    const Utf8Character character = DecodeUtf8(text);
-    const std::string_view kept =
-        character.well_formed ? text.substr(0, character.size) : kReplacement;
-    if (out.size() + kept.size() > max_bytes) break;
-    out += kept;
-    text.remove_prefix(character.size);
-  }
-  return out;
 }
 
 }  // namespace platform::fltk

@@ -71,8 +71,4 @@ class PasteGuard {
   bool taking_drop_ = false;
 };
 
-// The longest prefix of `text` (at most `max_bytes` bytes) that ends on a whole UTF-8
-// character, with every invalid byte replaced by U+FFFD.
-std::string CleanPastedText(std::string_view text, std::size_t max_bytes);
-
 }  // namespace platform::fltk

@@ -10,7 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
+
+#include "platform/fltk/session.h"
 
 namespace platform::fltk {
 namespace {
@@ -125,6 +128,12 @@ constexpr std::size_t kTrappedErrorRoom = 64;
 }  // namespace
 
 void Abandon(const char* reason) {
+  // The accessibility bridge's socket goes first (the bridge removes it in its exit handler,
+  // which does not run here). Only once: the bridge's own end could lose a connection too.
+  static bool abandoning = false;
+  if (!std::exchange(abandoning, true)) {
+    if (Session* session = Session::Current()) session->Accessibility().EndNow();
+  }
   // Straight to _exit: exit handlers would talk to a display that is gone.
   char line[512];
   const int length =

@@ -34,4 +34,22 @@ std::string SingleLineText(std::string_view text) {
   return line;
 }
 
+std::string WellFormedPrefix(std::string_view text, std::size_t max_bytes) {
+  static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+  std::string out;
+  while (!text.empty()) {
+    const Utf8Character character = DecodeUtf8(text);
+    const std::string_view kept =
+        character.well_formed ? text.substr(0, character.size) : kReplacement;
+    if (out.size() + kept.size() > max_bytes) break;
+    out += kept;
+    text.remove_prefix(character.size);
+  }
+  return out;
+}
+
+std::string FieldLineText(std::string_view text, std::size_t max_bytes) {
+  return SingleLineText(WellFormedPrefix(text, max_bytes));
+}
+
 }  // namespace platform

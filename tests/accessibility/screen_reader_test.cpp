@@ -7,11 +7,13 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <optional>
 
 #include "tests/support/accessibility_buses.h"
 #include "tests/support/program_fixture.h"
+#include "tests/support/test_home.h"
 #include "tests/support/text_patterns.h"
 #include "tests/support/window_manager.h"
 
@@ -34,6 +36,7 @@ struct Accessible {
   std::string text;  // "text|caret=N" for text objects
   std::string actions;
   std::string description;
+  std::string label_for;
 
   bool Has(std::string_view state) const {
     return ("," + states + ",").find("," + std::string(state) + ",") != std::string::npos;
@@ -51,9 +54,10 @@ std::optional<Rect> ParseExtents(const std::string& text) {
 std::vector<Accessible> ParseTree(const ClientRun& run) {
   std::vector<Accessible> tree;
   for (const std::vector<std::string>& record : run.records) {
-    if (record.size() != 9) continue;
+    if (record.size() != 10) continue;
     tree.push_back({std::atoi(record[0].c_str()), record[1], record[2], record[3],
-                    ParseExtents(record[4]), record[5], record[6], record[7], record[8]});
+                    ParseExtents(record[4]), record[5], record[6], record[7], record[8],
+                    record[9]});
   }
   return tree;
 }
@@ -63,7 +67,9 @@ struct DesignedAccessible {
   const DesignedControl* control;
   std::string_view role;
   std::string_view name;
-  std::string_view labelled_by;  // empty: none
+  // The field a label names (empty: none). A field itself is not marked as labelled by it, so
+  // that a screen reader speaks the field's name, which tells the two "time" fields apart.
+  std::string_view label_for;
   bool focusable;
 };
 const DesignedAccessible kDesignedAccessibles[] = {
@@ -71,14 +77,14 @@ const DesignedAccessible kDesignedAccessibles[] = {
     {&kExitButton, "push button", "Exit", "", true},
     {&kCanvasPixelsButton, "push button", "Canvas.Pixels", "", true},
     {&kScanLinesButton, "push button", "Scan Lines", "", true},
-    {&kEditTimeCanvas, "text", "Canvas.Pixels time", "time", true},
-    {&kCanvasTimeLabel, "label", "time", "", false},
-    {&kMatrixTimeLabel, "label", "time", "", false},
-    {&kEditTimeMatrix, "text", "Scan Lines time", "time", true},
-    {&kEditCanvasMs, "text", "Canvas.Pixels ms", "ms", true},
-    {&kCanvasMsLabel, "label", "ms", "", false},
-    {&kEditMatrixMS, "text", "Scan Lines ms", "ms", true},
-    {&kMatrixMsLabel, "label", "ms", "", false},
+    {&kEditTimeCanvas, "text", "Canvas.Pixels time", "", true},
+    {&kCanvasTimeLabel, "label", "time", "Canvas.Pixels time", false},
+    {&kMatrixTimeLabel, "label", "time", "Scan Lines time", false},
+    {&kEditTimeMatrix, "text", "Scan Lines time", "", true},
+    {&kEditCanvasMs, "text", "Canvas.Pixels ms", "", true},
+    {&kCanvasMsLabel, "label", "ms", "Canvas.Pixels ms", false},
+    {&kEditMatrixMS, "text", "Scan Lines ms", "", true},
+    {&kMatrixMsLabel, "label", "ms", "Scan Lines ms", false},
     {&kNoticeSign, "label", "\u00A9", "", false},
     {&kNoticeText, "label", "2026 RGB Test", "", false},
 };
@@ -108,8 +114,9 @@ class ScreenReaderFixture : public ProgramFixture {
     return RunClient(*session_bus_, DisplayName(), arguments);
   }
 
-  std::vector<Accessible> Tree() {
-    const ClientRun run = Ask({"tree", kApplication});
+  std::vector<Accessible> Tree() { return TreeOf(kApplication); }
+  std::vector<Accessible> TreeOf(const std::string& application) {
+    const ClientRun run = Ask({"tree", application});
     EXPECT_EQ(run.status, (ExitStatus{.code = 0})) << run.error;
     return ParseTree(run);
   }
@@ -181,7 +188,8 @@ TEST_P(TreeOnDesk, ShowsEveryControlWithItsRoleNameStatesAndPlace) {
     EXPECT_EQ(found->depth, 2);
     EXPECT_EQ(found->role, designed.role);
     EXPECT_EQ(found->name, designed.name);
-    EXPECT_EQ(found->labelled_by, designed.labelled_by);
+    EXPECT_EQ(found->labelled_by, "");
+    EXPECT_EQ(found->label_for, designed.label_for);
     for (std::string_view state : {"enabled", "sensitive", "showing", "visible"}) {
       EXPECT_TRUE(found->Has(state)) << state;
     }
@@ -306,6 +314,8 @@ TEST_F(ScreenReader, StartsServingWhenTheStatusTurnsOn) {
   Click(kScanLinesButton);
   EXPECT_TRUE(IsCLocaleTimeText(Read(kEditTimeMatrix)));
   EXPECT_FALSE(ModuleLoaded());
+  // The watch speaks D-Bus through libdbus, loaded after the first frame; it starts no thread.
+  EXPECT_TRUE(MapsFileContaining(program_->Pid(), "libdbus-1.so"));
   EXPECT_EQ(ThreadCount(program_->Pid()), 1);
   const std::vector<std::string> before = ApplicationNames();
   EXPECT_EQ(std::count(before.begin(), before.end(), kApplication), 0);
@@ -339,6 +349,7 @@ TEST_F(ScreenReader, WithoutASessionBusNothingIsSpawned) {
   Click(kScanLinesButton);
   EXPECT_TRUE(IsCLocaleTimeText(Read(kEditTimeMatrix)));
   EXPECT_FALSE(ModuleLoaded());
+  EXPECT_FALSE(MapsFileContaining(program_->Pid(), "libdbus-1.so"));
   EXPECT_EQ(ThreadCount(program_->Pid()), 1);
   EXPECT_TRUE(ChildrenOf(program_->Pid()).empty());
   ExpectCloseEndsCleanly();
@@ -356,6 +367,205 @@ TEST_F(ScreenReader, SetsAFieldsTextAsThePersonSeesIt) {
   ASSERT_EQ(run.records.size(), 1u);
   EXPECT_EQ(run.records[0], (std::vector<std::string>{"text", text}));
   EXPECT_EQ(Read(kEditCanvasMs), text);
+  ExpectCloseEndsCleanly();
+}
+
+// Typing is reported as what it changed: each character inserted where it went, a deletion as
+// the character deleted, not the whole text replaced.
+TEST_F(ScreenReader, TypingIsReportedAsTheStretchItChanged) {
+  StartBuses();
+  accessibility_bus_->SetEnabled(true);
+  LaunchOnBus();
+  Click(kEditCanvasMs);
+  session_.PressKey(XK_End);
+  const std::unique_ptr<ChildProcess> client =
+      StartClient(*session_bus_, DisplayName(), {"edits", kApplication, "Canvas.Pixels ms", "3"});
+  ASSERT_TRUE(PollUntil(milliseconds(40000), [&] {
+    return client->StandardOutput().find("listening") != std::string::npos || !client->Running();
+  })) << client->StandardError();
+  // One key at a time, as a person types: keys that reach the program together, faster than it
+  // turns its loop, are reported together when no screen reader listens for keys.
+  std::size_t heard = 1;
+  for (const KeySym key : {XK_a, XK_b, XK_BackSpace}) {
+    session_.PressKey(key);
+    ASSERT_TRUE(PollUntil(kDeadline, [&] {
+      const std::string output = client->StandardOutput();
+      return static_cast<std::size_t>(std::count(output.begin(), output.end(), '\n')) > heard;
+    })) << client->StandardOutput();
+    ++heard;
+  }
+  ASSERT_EQ(client->WaitForExit(milliseconds(40000)), (ExitStatus{.code = 0}))
+      << client->StandardError();
+  std::vector<std::vector<std::string>> edits = Records(client->StandardOutput());
+  edits.erase(edits.begin());  // "listening"
+  const std::vector<std::vector<std::string>> expected = {
+      {"insert", "1", "1", "a"}, {"insert", "2", "1", "b"}, {"delete", "2", "1", "b"}};
+  EXPECT_EQ(edits, expected);
+  EXPECT_EQ(Read(kEditCanvasMs), "0a");
+  ExpectCloseEndsCleanly();
+}
+
+// A selection reads back as it was made, in characters, in the field that has the focus; a field
+// out of focus shows none and reports none.
+TEST_F(ScreenReader, SelectionsReadBackAsMade) {
+  StartBuses();
+  accessibility_bus_->SetEnabled(true);
+  LaunchOnBus();
+  const ClientRun written =
+      Ask({"set-text", kApplication, "Canvas.Pixels ms", "\\u00e9t\\u00e9 12"});
+  ASSERT_EQ(written.status, (ExitStatus{.code = 0})) << written.error;
+  Click(kEditCanvasMs);
+  const ClientRun selected = Ask({"select", kApplication, "Canvas.Pixels ms", "0", "3"});
+  ASSERT_EQ(selected.status, (ExitStatus{.code = 0})) << selected.error;
+  EXPECT_EQ(selected.records, (std::vector<std::vector<std::string>>{
+                                  {"selections", "1"}, {"selection", "0", "3", "\u00e9t\u00e9"}}));
+  Click(kEditTimeCanvas);
+  const ClientRun elsewhere = Ask({"select", kApplication, "Canvas.Pixels ms", "1", "2"});
+  ASSERT_EQ(elsewhere.status, (ExitStatus{.code = 0})) << elsewhere.error;
+  EXPECT_EQ(elsewhere.records, (std::vector<std::vector<std::string>>{{"selections", "0"}}));
+  ExpectCloseEndsCleanly();
+}
+
+// A screen reader is outside input: what it writes is taken as a paste is. Only the string it
+// really sent, and no more than it claims (in characters), reaches the field; one line, no
+// control characters, no more than the field holds. Run under the sanitizers too, where a read
+// past the string would stop the program.
+TEST_F(ScreenReader, TextFromAClientIsTakenAsAPasteIs) {
+  StartBuses();
+  accessibility_bus_->SetEnabled(true);
+  LaunchOnBus();
+  const std::string kLongest(32767, 'x');
+  struct Case {
+    std::vector<std::string> edit;  // the client's command after APP FIELD
+    std::string expected;
+  };
+  const Case kCases[] = {
+      {{"insert", "0", "2000", "A"}, "A0"},
+      {{"insert", "0", "2", "ABCDEF"}, "AB0"},
+      {{"insert", "1", "1", "\\u00e9\\u20ac"}, "0\u00e9"},
+      {{"insert", "0", "-1", "xy"}, "xy0"},
+      {{"insert", "99", "-1", "z"}, "0z"},
+      {{"insert", "0", "5", "a\\nb\\x01c"}, "a bc0"},
+      {{"set-text", "a\\nb"}, "a b"},
+      {{"set-text", "a\\r\\nb\\tc\\x01d\\x7f\\u0085e"}, "a b cd e"},
+      {{"set-text", "repeat:x:1048576"}, kLongest},
+  };
+  for (const Case& test : kCases) {
+    SCOPED_TRACE(test.edit.front() + " " + test.edit.back().substr(0, 40));
+    const ClientRun reset = Ask({"set-text", kApplication, "Canvas.Pixels ms", "0"});
+    ASSERT_EQ(reset.status, (ExitStatus{.code = 0})) << reset.error;
+    std::vector<std::string> command = {test.edit.front(), kApplication, "Canvas.Pixels ms"};
+    command.insert(command.end(), test.edit.begin() + 1, test.edit.end());
+    const ClientRun run = Ask(command);
+    ASSERT_EQ(run.status, (ExitStatus{.code = 0})) << run.error;
+    ASSERT_EQ(run.records.size(), 1u);
+    EXPECT_EQ(run.records[0], (std::vector<std::string>{"text", test.expected}));
+    EXPECT_EQ(Read(kEditCanvasMs), test.expected);
+  }
+  ExpectCloseEndsCleanly();
+}
+
+// Every end the program controls removes the socket the bridge opened for clients
+// ($XDG_RUNTIME_DIR/at-spi2-socket-PID): Exit, the close box, the signals a desktop or a terminal
+// ends programs with, and a lost display.
+enum class End {
+  kExit,
+  kCloseBox,
+  kTerminate,
+  kInterrupt,
+  kHangUp,
+  kLostDisplay,
+  kTerminateWithTheErrorBoxOpen
+};
+struct EndCase {
+  const char* name;
+  End end;
+};
+void PrintTo(const EndCase& end, std::ostream* out) { *out << end.name; }
+
+class EndsOfTheProgram : public ScreenReaderFixture,
+                         public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(EndsOfTheProgram, RemoveTheBridgesSocket) {
+  StartBuses();
+  accessibility_bus_->SetEnabled(true);
+  const bool with_box = GetParam().end == End::kTerminateWithTheErrorBoxOpen;
+  if (with_box) {
+    // The error box is the first window: the program waits in its loop.
+    Launch({.program = kTableFaultProgram,
+            .environment = {{"DBUS_SESSION_BUS_ADDRESS", session_bus_->Address()}}});
+    ASSERT_TRUE(session_.WaitForWindow(kTableFaultBoxTitle));
+  } else {
+    LaunchOnBus();
+  }
+  ASSERT_FALSE(TreeOf(with_box ? std::string(kTableFaultBoxTitle) : kApplication).empty());
+  const std::filesystem::path socket =
+      TestHomeFolder() / "runtime" / ("at-spi2-socket-" + std::to_string(program_->Pid()));
+  ASSERT_TRUE(std::filesystem::exists(socket));
+  ExitStatus expected{.code = 0};
+  switch (GetParam().end) {
+    case End::kExit:
+      Click(kExitButton);
+      break;
+    case End::kCloseBox:
+      session_.RequestClose(window_);
+      break;
+    case End::kTerminate:
+    case End::kTerminateWithTheErrorBoxOpen:
+      kill(program_->Pid(), SIGTERM);
+      break;
+    case End::kInterrupt:
+      kill(program_->Pid(), SIGINT);
+      break;
+    case End::kHangUp:
+      kill(program_->Pid(), SIGHUP);
+      break;
+    case End::kLostDisplay:
+      Server().Kill();
+      expected = ExitStatus{.code = 1};
+      break;
+  }
+  EXPECT_EQ(program_->WaitForExit(kDeadline), expected);
+  EXPECT_FALSE(std::filesystem::exists(socket));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, EndsOfTheProgram,
+    ::testing::Values(EndCase{"Exit", End::kExit}, EndCase{"CloseBox", End::kCloseBox},
+                      EndCase{"Sigterm", End::kTerminate}, EndCase{"Sigint", End::kInterrupt},
+                      EndCase{"Sighup", End::kHangUp}, EndCase{"LostDisplay", End::kLostDisplay}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The error box is in the tree while it shows: an alert titled as the box, its message as one
+// label, its OK button, whose action closes it as a click does; the main window follows.
+TEST_F(ScreenReader, ErrorBoxIsAnAlertWhoseButtonWorksThroughItsAction) {
+  StartBuses();
+  accessibility_bus_->SetEnabled(true);
+  Launch({.program = kTableFaultProgram,
+          .environment = {{"DBUS_SESSION_BUS_ADDRESS", session_bus_->Address()}}});
+  ASSERT_TRUE(session_.WaitForWindow(kTableFaultBoxTitle));
+  const ClientRun tree = Ask({"tree", std::string(kTableFaultBoxTitle)});
+  ASSERT_EQ(tree.status, (ExitStatus{.code = 0})) << tree.error;
+  const std::vector<Accessible> objects = ParseTree(tree);
+  const auto alert = std::find_if(objects.begin(), objects.end(),
+                                  [](const Accessible& object) { return object.role == "alert"; });
+  ASSERT_NE(alert, objects.end());
+  EXPECT_EQ(alert->name, kTableFaultBoxTitle);
+  EXPECT_TRUE(alert->Has("active"));
+  ASSERT_GE(objects.end() - alert, 3);
+  EXPECT_EQ(alert[1].role, "label");
+  EXPECT_EQ(alert[1].name, "Win32 Error.  Code: 6.\\nThe handle is invalid.");
+  EXPECT_EQ(alert[2].role, "push button");
+  EXPECT_EQ(alert[2].name, "OK");
+  EXPECT_TRUE(alert[2].Has("focused"));
+  EXPECT_EQ(alert[2].actions, "click");
+  const ClientRun clicked = Ask({"click", std::string(kTableFaultBoxTitle), "OK"});
+  ASSERT_EQ(clicked.status, (ExitStatus{.code = 0})) << clicked.error;
+  MainWindow();
+  const std::vector<Accessible> after = TreeOf(std::string(kTableFaultBoxTitle));
+  EXPECT_EQ(std::count_if(after.begin(), after.end(),
+                          [](const Accessible& object) { return object.role == "alert"; }),
+            0);
   ExpectCloseEndsCleanly();
 }
 

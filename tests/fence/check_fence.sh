@@ -4,7 +4,10 @@
 # The rule, folder by folder (relative to the source root given):
 #   platform/fltk/                          may include FLTK and X11: the backend
 #   bench/, shell/, platform/ (all but fltk) must not: the program's display-free code
-#   tests/unit/, tests/fuzz/                must not: they test that code without a display
+#   tests/unit/, tests/fuzz/                must not: they test that code without a display;
+#     tests/fuzz/accessibility/             may: it fuzzes the accessibility module's entry
+#                                           points, which sit in platform/fltk/, over a toolkit
+#                                           field that needs no display
 #   tests/support/test_headers.h            must not: every test file, unit tests included,
 #                                           gets it through the shared precompiled header
 #   tests/ elsewhere (support, e2e, gui, reliability, package) and benchmarks/
@@ -28,7 +31,7 @@ pattern='^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"](FL|X11|xcb)/'
 violations=$(grep -rnE "$pattern" "${existing[@]}" \
   --include='*.h' --include='*.hh' --include='*.hpp' --include='*.H' --include='*.inl' \
   --include='*.c' --include='*.cc' --include='*.cpp' --include='*.cxx' |
-  grep -v '^platform/fltk/' || true)
+  grep -v -e '^platform/fltk/' -e '^tests/fuzz/accessibility/' || true)
 if [[ -n "$violations" ]]; then
   echo "$violations"
   echo "FLTK or X11 headers outside platform/fltk/ (see the rule in $0)" >&2

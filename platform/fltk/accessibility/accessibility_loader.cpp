@@ -14,6 +14,7 @@
 
 #include "platform/fltk/accessibility/status_watch.h"
 #include "platform/fltk/toolkit_entry.h"
+#include "platform/forms/application.h"
 
 namespace platform::fltk::accessibility {
 namespace {
@@ -48,7 +49,7 @@ void* OpenModule() {
 bool SessionCouldAskForAccessibility() {
   const char* off = std::getenv("NO_AT_BRIDGE");
   if (off != nullptr && std::string_view(off) == "1") return false;
-  return !SessionBusSocket().empty();
+  return !SessionBusAddress().empty();
 }
 
 AccessibilityLoader::AccessibilityLoader(Display* display, std::string program_name)
@@ -59,7 +60,12 @@ AccessibilityLoader::AccessibilityLoader(Display* display, std::string program_n
 AccessibilityLoader::~AccessibilityLoader() {
   assert(windows_.empty() && "a window outlived the backend's session");
   Fl::remove_timeout(StartWatching, this);
+  end_signals_.reset();
   if (stop_module_ != nullptr) stop_module_();
+}
+
+void AccessibilityLoader::EndNow() noexcept {
+  if (EndFunction* end = std::exchange(end_module_, nullptr)) end();
 }
 
 void AccessibilityLoader::KeepToolkitFailure() const noexcept { fltk::KeepToolkitFailure(); }
@@ -82,10 +88,18 @@ void AccessibilityLoader::LoadModule() {
   if (module == nullptr) return;
   auto* start = reinterpret_cast<StartFunction*>(dlsym(module, kStartFunctionName));
   auto* stop = reinterpret_cast<StopFunction*>(dlsym(module, kStopFunctionName));
-  if (start == nullptr || stop == nullptr) return;
+  auto* end = reinterpret_cast<EndFunction*>(dlsym(module, kEndFunctionName));
+  if (start == nullptr || stop == nullptr || end == nullptr) return;
   // A module that could not start has nothing running; nobody is served this run.
   serving_ = start(*this);
-  if (serving_) stop_module_ = stop;
+  if (!serving_) return;
+  stop_module_ = stop;
+  end_module_ = end;
+  // A signal from outside (logout, a terminal's Ctrl+C) ends the program as Exit does, through
+  // its loop, so the bridge removes its socket as it goes.
+  end_signals_ = std::make_unique<EndSignals>([] {
+    if (Application != nullptr) Application->Terminate();
+  });
 }
 
 void AccessibilityLoader::AddWindow(const AccessibleWindow& window) {

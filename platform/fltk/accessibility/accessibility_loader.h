@@ -6,10 +6,12 @@
 
 #include <X11/Xlib.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/fltk/accessibility/accessible_host.h"
+#include "platform/fltk/accessibility/end_signals.h"
 #include "platform/fltk/accessibility/status_watch.h"
 
 namespace platform::fltk::accessibility {
@@ -39,6 +41,11 @@ class AccessibilityLoader final : public Host {
 
   // Whether the module was loaded and started.
   bool Serving() const noexcept { return serving_; }
+  // Whether a signal asked the program to end while it served (end_signals.h): nested loops end.
+  bool Ending() const noexcept { return end_signals_ != nullptr && end_signals_->Came(); }
+  // For a process about to end without its exit handlers: the bridge goes at once, with its
+  // socket. Safe to call at any time, also more than once.
+  void EndNow() noexcept;
 
   Display* XDisplay() const noexcept override { return display_; }
   const std::string& ProgramName() const noexcept override { return program_name_; }
@@ -60,7 +67,10 @@ class AccessibilityLoader final : public Host {
   // The loaded module's stop function, once it started; the module stays loaded for the rest of
   // the run, since its objects are registered with GLib.
   StopFunction* stop_module_ = nullptr;
+  EndFunction* end_module_ = nullptr;
   bool serving_ = false;
+  // While serving: the signals that end the program from outside end it as Exit does.
+  std::unique_ptr<EndSignals> end_signals_;
 };
 
 }  // namespace platform::fltk::accessibility

@@ -26,6 +26,11 @@ class AccessibleControl {
   virtual std::string AccessibleDescription() const { return {}; }
   // The label that names this control, or nullptr.
   virtual const AccessibleControl* LabelledBy() const noexcept { return nullptr; }
+  // The push button whose run writes this field, or nullptr.
+  virtual const AccessibleControl* GroupHead() const noexcept { return nullptr; }
+  // How many times the program has set the field's whole text (a run writing its result), as
+  // against the user's edits; 0 for other controls.
+  virtual unsigned long TextWrites() const noexcept { return 0; }
   // Runs the control's action as a click does, from the toolkit's loop once the current request
   // has been answered (never inside it: a nested loop would keep the client waiting).
   virtual void PressLater() const {}
@@ -34,9 +39,14 @@ class AccessibleControl {
   ~AccessibleControl() = default;
 };
 
+// What a window is to a screen reader: the program's own window, or a message box that alerts
+// the user (its text is read out as it opens).
+enum class AccessibleWindowRole { kFrame, kAlert };
+
 // A top-level window and its controls in Tab order.
 class AccessibleWindow {
  public:
+  virtual AccessibleWindowRole Role() const noexcept { return AccessibleWindowRole::kFrame; }
   virtual Fl_Window& Window() const noexcept = 0;
   virtual std::string Caption() const = 0;
   virtual std::span<const AccessibleControl* const> Controls() const noexcept = 0;
@@ -84,5 +94,9 @@ inline constexpr const char kStartFunctionName[] = "rgb_accessibility_start";
 using StartFunction = bool(Host& host);
 inline constexpr const char kStopFunctionName[] = "rgb_accessibility_stop";
 using StopFunction = void();
+// Ends the bridge at once, removing what it keeps on disk (its socket): for a process about to
+// end without its exit handlers (a lost display). Nothing of the module is used after.
+inline constexpr const char kEndFunctionName[] = "rgb_accessibility_end";
+using EndFunction = void();
 
 }  // namespace platform::fltk::accessibility

@@ -1,393 +1,339 @@
-// Sections: the wire format (addresses, writing a call, reading a message), then the watch (the
-// connection, the status reads, the toolkit's descriptor callback).
+// Sections: libdbus, loaded at run time; the bus's address; the connection served from the
+// toolkit's loop (its descriptors); the status reads and what the bus says back.
 #include "platform/fltk/accessibility/status_watch.h"
 
 #include <FL/Fl.H>
-#include <fcntl.h>
-#include <sys/socket.h>
+#include <dbus/dbus.h>
+#include <dlfcn.h>
 #include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstddef>
-#include <cstdint>
-#include <cstdio>
+#include <cctype>
 #include <cstdlib>
-#include <cstring>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/fltk/toolkit_entry.h"
 
 namespace platform::fltk::accessibility {
-namespace dbus_wire {
 namespace {
 
-// Reads what the session bus's address says, key by key: "unix:path=/run/user/0/bus,guid=...".
-std::string AddressValue(std::string_view address, std::string_view key) {
-  const std::string needle = std::string(key) + "=";
-  std::size_t at = address.find(needle);
-  while (at != std::string_view::npos && at != 0 && address[at - 1] != ':' &&
-         address[at - 1] != ',') {
-    at = address.find(needle, at + 1);
-  }
-  if (at == std::string_view::npos) return {};
-  const std::string_view value = address.substr(at + needle.size());
-  std::string decoded;
-  for (std::size_t i = 0; i < value.size() && value[i] != ',' && value[i] != ';'; ++i) {
-    // Addresses escape bytes as %XX.
-    if (value[i] == '%' && i + 2 < value.size()) {
-      decoded +=
-          static_cast<char>(std::strtol(std::string(value.substr(i + 1, 2)).c_str(), nullptr, 16));
-      i += 2;
-    } else {
-      decoded += value[i];
-    }
-  }
-  return decoded;
+// The entry points the watch uses, looked up in the library once it is loaded. The header
+// gives their types; the program does not link the library.
+#define RGB_DBUS_FUNCTIONS(X)               \
+  X(dbus_error_init)                        \
+  X(dbus_error_free)                        \
+  X(dbus_connection_open_private)           \
+  X(dbus_connection_set_exit_on_disconnect) \
+  X(dbus_connection_set_watch_functions)    \
+  X(dbus_connection_add_filter)             \
+  X(dbus_connection_send)                   \
+  X(dbus_connection_dispatch)               \
+  X(dbus_connection_close)                  \
+  X(dbus_connection_unref)                  \
+  X(dbus_watch_get_unix_fd)                 \
+  X(dbus_watch_get_flags)                   \
+  X(dbus_watch_get_enabled)                 \
+  X(dbus_watch_handle)                      \
+  X(dbus_bus_add_match)                     \
+  X(dbus_message_new_method_call)           \
+  X(dbus_message_append_args)               \
+  X(dbus_message_set_auto_start)            \
+  X(dbus_message_unref)                     \
+  X(dbus_message_get_type)                  \
+  X(dbus_message_get_reply_serial)          \
+  X(dbus_message_is_signal)                 \
+  X(dbus_message_iter_init)                 \
+  X(dbus_message_iter_get_arg_type)         \
+  X(dbus_message_iter_recurse)              \
+  X(dbus_message_iter_get_basic)
+
+struct Functions {
+#define RGB_DBUS_POINTER(name) decltype(&::name) name = nullptr;
+  RGB_DBUS_FUNCTIONS(RGB_DBUS_POINTER)
+#undef RGB_DBUS_POINTER
+};
+
+// The library stays loaded once loaded: the accessibility bridge, if it starts, loads the same
+// one, and a library with connections behind it is not safely unloaded.
+bool Load(Functions& functions) {
+  void* library = dlopen("libdbus-1.so.3", RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) return false;
+  bool complete = true;
+#define RGB_DBUS_LOOKUP(name)                                                  \
+  functions.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name)); \
+  complete &= functions.name != nullptr;
+  RGB_DBUS_FUNCTIONS(RGB_DBUS_LOOKUP)
+#undef RGB_DBUS_LOOKUP
+  return complete;
 }
 
-class Writer {
- public:
-  void Align(std::size_t boundary) {
-    while (bytes_.size() % boundary != 0) bytes_ += '\0';
-  }
-  void Byte(char value) { bytes_ += value; }
-  void Uint32(std::uint32_t value, std::size_t at) { std::memcpy(&bytes_[at], &value, 4); }
-  void Uint32(std::uint32_t value) {
-    Align(4);
-    bytes_.append(4, '\0');
-    Uint32(value, bytes_.size() - 4);
-  }
-  void String(std::string_view text) {
-    Uint32(static_cast<std::uint32_t>(text.size()));
-    bytes_ += text;
-    bytes_ += '\0';
-  }
-  void Signature(std::string_view text) {
-    Byte(static_cast<char>(text.size()));
-    bytes_ += text;
-    bytes_ += '\0';
-  }
-  // A header field: code, then a variant of one basic type.
-  void Field(char code, char type, std::string_view value) {
-    Align(8);
-    Byte(code);
-    Signature(std::string_view(&type, 1));
-    if (type == 'g') {
-      Signature(value);
-    } else {
-      String(value);
-    }
-  }
-  std::size_t Size() const { return bytes_.size(); }
-  std::string Take() { return std::move(bytes_); }
-
- private:
-  std::string bytes_;
-};
-
-// A cursor over a message's bytes, with alignment counted from the message's start.
-class Reader {
- public:
-  explicit Reader(std::string_view bytes, std::size_t at = 0) : bytes_(bytes), at_(at) {}
-  bool Align(std::size_t boundary) {
-    at_ = (at_ + boundary - 1) / boundary * boundary;
-    return at_ <= bytes_.size();
-  }
-  bool Byte(unsigned char& value) {
-    if (at_ + 1 > bytes_.size()) return false;
-    value = static_cast<unsigned char>(bytes_[at_++]);
-    return true;
-  }
-  bool Uint32(std::uint32_t& value) {
-    if (!Align(4) || at_ + 4 > bytes_.size()) return false;
-    std::memcpy(&value, &bytes_[at_], 4);
-    at_ += 4;
-    return true;
-  }
-  bool String(std::string_view& value) {
-    std::uint32_t length = 0;
-    if (!Uint32(length) || length >= bytes_.size() - at_) return false;
-    value = bytes_.substr(at_, length);
-    at_ += length + 1;
-    return true;
-  }
-  bool Signature(std::string_view& value) {
-    unsigned char length = 0;
-    if (!Byte(length) || static_cast<std::size_t>(length) >= bytes_.size() - at_) return false;
-    value = bytes_.substr(at_, length);
-    at_ += length + 1u;
-    return true;
-  }
-  std::size_t At() const { return at_; }
-
- private:
-  std::string_view bytes_;
-  std::size_t at_;
-};
-
-constexpr std::size_t kFixedHeader = 16;
-// Anything longer is not a reply to us; the bus limits messages to 128 MiB anyway.
-constexpr std::uint32_t kLongestMessage = 1u << 20;
+constexpr const char kBusName[] = "org.a11y.Bus";
+constexpr const char kBusPath[] = "/org/a11y/bus";
+constexpr const char kStatusInterface[] = "org.a11y.Status";
+constexpr const char kProperties[] = "org.freedesktop.DBus.Properties";
+constexpr const char kDaemon[] = "org.freedesktop.DBus";
+constexpr const char* const kStatusProperties[] = {"IsEnabled", "ScreenReaderEnabled"};
 
 }  // namespace
 
-std::string SocketPath(std::string_view address) {
-  if (!address.starts_with("unix:")) return {};
-  std::string path = AddressValue(address, "path");
-  if (!path.empty()) return path;
-  const std::string abstract = AddressValue(address, "abstract");
-  return abstract.empty() ? std::string() : std::string(1, '\0') + abstract;
-}
-
-std::string Marshal(const Call& call, unsigned serial) {
-  Writer message;
-  message.Byte('l');
-  message.Byte(static_cast<char>(MessageType::kCall));
-  message.Byte(call.no_auto_start ? 0x2 : 0);
-  message.Byte(1);
-  message.Uint32(0);  // the body's length, filled in below
-  message.Uint32(serial);
-  message.Uint32(0);  // the header fields' length, filled in below
-  const std::size_t fields_start = message.Size();
-  message.Field(1, 'o', call.path);
-  if (!call.interface.empty()) message.Field(2, 's', call.interface);
-  message.Field(3, 's', call.member);
-  message.Field(6, 's', call.destination);
-  if (!call.strings.empty()) message.Field(8, 'g', std::string(call.strings.size(), 's'));
-  message.Uint32(static_cast<std::uint32_t>(message.Size() - fields_start), 12);
-  message.Align(8);
-  const std::size_t body_start = message.Size();
-  for (const std::string_view text : call.strings) message.String(text);
-  message.Uint32(static_cast<std::uint32_t>(message.Size() - body_start), 4);
-  return message.Take();
-}
-
-long MessageLength(std::string_view bytes) {
-  if (bytes.size() < kFixedHeader) return 0;
-  if (bytes[0] != 'l' || bytes[3] != 1) return -1;
-  std::uint32_t body = 0;
-  std::uint32_t fields = 0;
-  std::memcpy(&body, &bytes[4], 4);
-  std::memcpy(&fields, &bytes[12], 4);
-  if (body > kLongestMessage || fields > kLongestMessage) return -1;
-  const std::size_t header = (kFixedHeader + fields + 7) / 8 * 8;
-  const std::size_t total = header + body;
-  return bytes.size() < total ? 0 : static_cast<long>(total);
-}
-
-Message Parse(std::string_view bytes) {
-  Message message;
-  const long length = MessageLength(bytes);
-  if (length <= 0) return message;
-  bytes = bytes.substr(0, static_cast<std::size_t>(length));
-  std::uint32_t fields_length = 0;
-  std::memcpy(&fields_length, &bytes[12], 4);
-  const std::size_t fields_end = kFixedHeader + fields_length;
-  Reader fields(bytes.substr(0, fields_end), kFixedHeader);
-  while (fields.Align(8) && fields.At() < fields_end) {
-    unsigned char code = 0;
-    std::string_view type;
-    if (!fields.Byte(code) || !fields.Signature(type) || type.size() != 1) return {};
-    std::string_view text;
-    std::uint32_t number = 0;
-    const bool read = type[0] == 'u'   ? fields.Uint32(number)
-                      : type[0] == 'g' ? fields.Signature(text)
-                                       : fields.String(text);
-    if (!read) return {};
-    if (code == 5) message.reply_serial = number;
-    if (code == 8) message.signature = std::string(text);
-  }
-  const unsigned char type = static_cast<unsigned char>(bytes[1]);
-  if (type < 1 || type > 4) return {};
-  message.type = static_cast<MessageType>(type);
-  message.body = bytes.substr((fields_end + 7) / 8 * 8);
-  return message;
-}
-
-bool VariantBoolean(const Message& reply) {
-  if (reply.type != MessageType::kReturn || reply.signature != "v") return false;
-  Reader body(reply.body);
-  std::string_view type;
-  std::uint32_t value = 0;
-  return body.Signature(type) && type == "b" && body.Uint32(value) && value == 1;
-}
-
-}  // namespace dbus_wire
-
-namespace {
-
-using dbus_wire::Call;
-using dbus_wire::Message;
-using dbus_wire::MessageType;
-
-constexpr std::string_view kBusName = "org.a11y.Bus";
-constexpr std::string_view kBusPath = "/org/a11y/bus";
-constexpr std::string_view kStatusInterface = "org.a11y.Status";
-constexpr std::string_view kProperties = "org.freedesktop.DBus.Properties";
-constexpr std::string_view kDaemon = "org.freedesktop.DBus";
-
-}  // namespace
-
-StatusWatch::~StatusWatch() {
-  Fl::remove_timeout(Finish, this);
-  Close();
-}
-
-void StatusWatch::Close() {
-  if (socket_ < 0) return;
-  Fl::remove_fd(socket_);
-  close(socket_);
-  socket_ = -1;
-}
-
-// The toolkit walks its descriptor list while it calls descriptor callbacks, so the descriptor
-// goes (and whatever the status starts, starts) from a timeout after the callback.
-void StatusWatch::Finish(void* data) {
-  auto* watch = static_cast<StatusWatch*>(data);
-  CallFromToolkit([watch] {
-    watch->Close();
-    if (!watch->enabled_) return;
-    std::function<void()> on_enabled = std::move(watch->on_enabled_);
-    on_enabled();
-  });
-}
-
-void StatusWatch::Stop() {
-  if (over_) return;
-  over_ = true;
-  Fl::add_timeout(0.0, Finish, this);
-}
-
-bool StatusWatch::Send(const std::string& bytes) {
-  // The messages are small and the socket is fresh: a short write means a bus in trouble, and
-  // the watch gives up rather than wait for it.
-  return send(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT) ==
-         static_cast<ssize_t>(bytes.size());
-}
-
-bool StatusWatch::SendCall(const Call& call) {
-  return Send(dbus_wire::Marshal(call, next_serial_++));
-}
-
-// Both properties are read; either one true is enough.
-bool StatusWatch::ReadStatus() {
-  for (const std::string_view property : {"IsEnabled", "ScreenReaderEnabled"}) {
-    reads_.push_back(next_serial_);
-    if (!SendCall({kBusName, kBusPath, kProperties, "Get", {kStatusInterface, property}, true})) {
-      return false;
-    }
-  }
-  return true;
-}
-
-bool StatusWatch::StartSession() {
-  std::string rules[] = {
-      "type='signal',interface='org.freedesktop.DBus.Properties',member='PropertiesChanged',"
-      "path='/org/a11y/bus',arg0='org.a11y.Status'",
-      "type='signal',sender='org.freedesktop.DBus',member='NameOwnerChanged',"
-      "arg0='org.a11y.Bus'"};
-  if (!Send("BEGIN\r\n")) return false;
-  if (!SendCall({kDaemon, "/org/freedesktop/DBus", kDaemon, "Hello", {}})) return false;
-  for (const std::string& rule : rules) {
-    if (!SendCall({kDaemon, "/org/freedesktop/DBus", kDaemon, "AddMatch", {rule}})) return false;
-  }
-  return ReadStatus();
-}
-
-// What the bus said: a status read answered, or a change (of the status, or of the launcher's
-// presence) after which the status is read again.
-bool StatusWatch::Handle(const Message& message) {
-  if (message.type == MessageType::kSignal) return ReadStatus();
-  if (message.type != MessageType::kReturn) return true;
-  const auto read = std::find(reads_.begin(), reads_.end(), message.reply_serial);
-  if (read == reads_.end()) return true;
-  reads_.erase(read);
-  if (!dbus_wire::VariantBoolean(message)) return true;
-  enabled_ = true;
-  return false;
-}
-
-// Returns false once the watch is over (given up, or its work done).
-bool StatusWatch::Receive() {
-  char buffer[4096];
-  const ssize_t count = recv(socket_, buffer, sizeof buffer, MSG_DONTWAIT);
-  if (count == 0) return false;
-  if (count < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
-  received_.append(buffer, static_cast<std::size_t>(count));
-  if (!authenticated_) {
-    const std::size_t line_end = received_.find("\r\n");
-    if (line_end == std::string::npos) return received_.size() < 512;
-    if (!received_.starts_with("OK ")) return false;
-    received_.erase(0, line_end + 2);
-    authenticated_ = true;
-    if (!StartSession()) return false;
-  }
-  while (true) {
-    const long length = dbus_wire::MessageLength(received_);
-    if (length < 0) return false;
-    if (length == 0) return true;
-    const Message message = dbus_wire::Parse(received_);
-    if (message.type == MessageType::kInvalid || !Handle(message)) return false;
-    received_.erase(0, static_cast<std::size_t>(length));
-  }
-}
-
-void StatusWatch::OnReadable(int, void* data) {
-  auto* watch = static_cast<StatusWatch*>(data);
-  CallFromToolkit([watch] {
-    if (!watch->over_ && !watch->Receive()) watch->Stop();
-  });
-}
-
-std::string SessionBusSocket() {
+std::string SessionBusAddress() {
   const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-  if (address != nullptr && *address != '\0') return dbus_wire::SocketPath(address);
+  if (address != nullptr && *address != '\0') return address;
   // Without an address, GLib and libdbus look at the standard place; anything else would have
   // them launch a whole bus stack of their own.
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (runtime == nullptr || *runtime == '\0') return {};
-  std::string path = std::string(runtime) + "/bus";
+  const std::string path = std::string(runtime) + "/bus";
   struct stat info {};
-  return stat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode) ? path : std::string();
+  if (stat(path.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode)) return {};
+  // An address escapes every byte outside its plain set as %XX.
+  std::string escaped = "unix:path=";
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (std::isalnum(byte) || std::string_view("_-/.\\").find(c) != std::string_view::npos) {
+      escaped += c;
+    } else {
+      static constexpr char kHex[] = "0123456789abcdef";
+      escaped += '%';
+      escaped += kHex[byte >> 4];
+      escaped += kHex[byte & 0xF];
+    }
+  }
+  return escaped;
 }
 
+// The connection, served from the toolkit's loop: libdbus says which descriptors it needs
+// watched (a watch each for reading and for writing); the toolkit calls back when one is ready.
+// libdbus changes its watches from inside its calls, which may run from a descriptor callback,
+// while the toolkit walks its descriptor list: so the toolkit's registrations follow libdbus's
+// watches from a timeout, never from inside a callback.
+struct StatusWatch::Bus {
+  Functions dbus;
+  DBusConnection* connection = nullptr;
+  std::vector<DBusWatch*> watches;
+  // What the toolkit watches: descriptor and condition (FL_READ or FL_WRITE).
+  std::vector<std::pair<int, int>> registered;
+  // The serial of the latest read of each property; a reply to an older one is not waited for.
+  // Fixed in size: nothing here grows however often the status changes.
+  dbus_uint32_t reads[std::size(kStatusProperties)] = {};
+  std::function<void()> on_enabled;
+  bool over = false;
+  bool enabled = false;
+
+  // Closing may tell of watches going, which asks for a sync: the timeouts go after it.
+  ~Bus() {
+    Close();
+    Fl::remove_timeout(SyncRegistrations, this);
+    Fl::remove_timeout(Finish, this);
+  }
+
+  void Close() {
+    for (const auto& [descriptor, condition] : registered) Fl::remove_fd(descriptor, condition);
+    registered.clear();
+    if (connection == nullptr) return;
+    dbus.dbus_connection_close(connection);
+    dbus.dbus_connection_unref(std::exchange(connection, nullptr));
+    watches.clear();
+  }
+
+  void ScheduleSync() { Fl::add_timeout(0.0, SyncRegistrations, this); }
+
+  static void SyncRegistrations(void* data) {
+    auto* bus = static_cast<Bus*>(data);
+    CallFromToolkit([bus] { bus->Sync(); });
+  }
+
+  void Sync() {
+    std::vector<std::pair<int, int>> wanted;
+    for (DBusWatch* watch : watches) {
+      if (!dbus.dbus_watch_get_enabled(watch)) continue;
+      const int descriptor = dbus.dbus_watch_get_unix_fd(watch);
+      // The toolkit's select() cannot watch descriptors from 1024 up.
+      if (descriptor < 0 || descriptor >= FD_SETSIZE) continue;
+      const unsigned flags = dbus.dbus_watch_get_flags(watch);
+      if (flags & DBUS_WATCH_READABLE) wanted.emplace_back(descriptor, FL_READ);
+      if (flags & DBUS_WATCH_WRITABLE) wanted.emplace_back(descriptor, FL_WRITE);
+    }
+    for (const auto& old : registered) {
+      if (std::find(wanted.begin(), wanted.end(), old) == wanted.end()) {
+        Fl::remove_fd(old.first, old.second);
+      }
+    }
+    for (const auto& now : wanted) {
+      if (std::find(registered.begin(), registered.end(), now) == registered.end()) {
+        Fl::add_fd(now.first, now.second, now.second == FL_READ ? OnReadable : OnWritable, this);
+      }
+    }
+    registered = std::move(wanted);
+  }
+
+  void Handle(int descriptor, unsigned condition) {
+    if (over || connection == nullptr) return;
+    for (DBusWatch* watch : std::vector<DBusWatch*>(watches)) {
+      if (dbus.dbus_watch_get_unix_fd(watch) == descriptor && dbus.dbus_watch_get_enabled(watch) &&
+          (dbus.dbus_watch_get_flags(watch) & condition) != 0) {
+        dbus.dbus_watch_handle(watch, condition);
+      }
+    }
+    // Each message goes to the filter below; what it leaves unhandled is dropped.
+    while (!over && connection != nullptr &&
+           dbus.dbus_connection_dispatch(connection) == DBUS_DISPATCH_DATA_REMAINS) {
+    }
+  }
+
+  static void OnReadable(int descriptor, void* data) {
+    auto* bus = static_cast<Bus*>(data);
+    CallFromToolkit([bus, descriptor] { bus->Handle(descriptor, DBUS_WATCH_READABLE); });
+  }
+  static void OnWritable(int descriptor, void* data) {
+    auto* bus = static_cast<Bus*>(data);
+    CallFromToolkit([bus, descriptor] { bus->Handle(descriptor, DBUS_WATCH_WRITABLE); });
+  }
+
+  static dbus_bool_t AddWatch(DBusWatch* watch, void* data) {
+    auto* bus = static_cast<Bus*>(data);
+    bus->watches.push_back(watch);
+    bus->ScheduleSync();
+    return TRUE;
+  }
+  static void RemoveWatch(DBusWatch* watch, void* data) {
+    auto* bus = static_cast<Bus*>(data);
+    std::erase(bus->watches, watch);
+    bus->ScheduleSync();
+  }
+  static void ToggleWatch(DBusWatch*, void* data) { static_cast<Bus*>(data)->ScheduleSync(); }
+
+  // The watch ends (its work done, or the bus gone) from a timeout: the connection goes, and
+  // whatever the status starts, starts, outside libdbus's and the toolkit's callbacks.
+  void Stop() {
+    if (over) return;
+    over = true;
+    Fl::add_timeout(0.0, Finish, this);
+  }
+
+  static void Finish(void* data) {
+    auto* bus = static_cast<Bus*>(data);
+    CallFromToolkit([bus] {
+      bus->Close();
+      if (!bus->enabled) return;
+      std::function<void()> on_enabled = std::move(bus->on_enabled);
+      on_enabled();
+    });
+  }
+
+  bool Call(const char* destination, const char* path, const char* interface, const char* member,
+            const char* first, const char* second, bool auto_start, dbus_uint32_t* serial) {
+    DBusMessage* message = dbus.dbus_message_new_method_call(destination, path, interface, member);
+    if (message == nullptr) return false;
+    bool sent = true;
+    if (first != nullptr) {
+      sent = dbus.dbus_message_append_args(message, DBUS_TYPE_STRING, &first, DBUS_TYPE_STRING,
+                                           &second, DBUS_TYPE_INVALID);
+    }
+    dbus.dbus_message_set_auto_start(message, auto_start);
+    sent = sent && dbus.dbus_connection_send(connection, message, serial);
+    dbus.dbus_message_unref(message);
+    return sent;
+  }
+
+  // Both properties are read; either one true is enough.
+  bool ReadStatus() {
+    for (std::size_t i = 0; i < std::size(kStatusProperties); ++i) {
+      if (!Call(kBusName, kBusPath, kProperties, "Get", kStatusInterface, kStatusProperties[i],
+                false, &reads[i])) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // The boolean inside a reply of signature "v"; false for anything else.
+  bool ReplyIsTrue(DBusMessage* reply) {
+    DBusMessageIter body;
+    DBusMessageIter variant;
+    if (!dbus.dbus_message_iter_init(reply, &body) ||
+        dbus.dbus_message_iter_get_arg_type(&body) != DBUS_TYPE_VARIANT) {
+      return false;
+    }
+    dbus.dbus_message_iter_recurse(&body, &variant);
+    if (dbus.dbus_message_iter_get_arg_type(&variant) != DBUS_TYPE_BOOLEAN) return false;
+    dbus_bool_t value = FALSE;
+    dbus.dbus_message_iter_get_basic(&variant, &value);
+    return value;
+  }
+
+  // What the bus said: a status read answered (or refused: the launcher is not there), a change
+  // of the status or of the launcher's presence, after which the status is read again, or the
+  // end of the connection.
+  void Heard(DBusMessage* message) {
+    if (over) return;
+    if (dbus.dbus_message_is_signal(message, DBUS_INTERFACE_LOCAL, "Disconnected")) {
+      Stop();
+      return;
+    }
+    const int type = dbus.dbus_message_get_type(message);
+    if (type == DBUS_MESSAGE_TYPE_SIGNAL) {
+      if (!ReadStatus()) Stop();
+      return;
+    }
+    if (type != DBUS_MESSAGE_TYPE_METHOD_RETURN && type != DBUS_MESSAGE_TYPE_ERROR) return;
+    const dbus_uint32_t serial = dbus.dbus_message_get_reply_serial(message);
+    dbus_uint32_t* read = std::find(std::begin(reads), std::end(reads), serial);
+    if (serial == 0 || read == std::end(reads)) return;
+    *read = 0;
+    if (type != DBUS_MESSAGE_TYPE_METHOD_RETURN || !ReplyIsTrue(message)) return;
+    enabled = true;
+    Stop();
+  }
+
+  static DBusHandlerResult Filter(DBusConnection*, DBusMessage* message, void* data) {
+    static_cast<Bus*>(data)->Heard(message);
+    return DBUS_HANDLER_RESULT_HANDLED;
+  }
+};
+
+StatusWatch::StatusWatch() = default;
+
+StatusWatch::~StatusWatch() = default;
+
 bool StatusWatch::Start(std::function<void()> on_enabled) {
-  if (socket_ >= 0 || over_) return false;
-  const std::string path = SessionBusSocket();
-  if (path.empty() || path.size() >= sizeof(sockaddr_un::sun_path)) return false;
-  const int socket_fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (socket_fd < 0) return false;
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::memcpy(address.sun_path, path.data(), path.size());
-  const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size() +
-                                             (path[0] == '\0' ? 0 : 1));
-  // A local socket connects at once or not at all. The toolkit's select() cannot watch
-  // descriptors from 1024 up.
-  if (connect(socket_fd, reinterpret_cast<const sockaddr*>(&address), length) != 0 ||
-      socket_fd >= FD_SETSIZE) {
-    close(socket_fd);
+  if (bus_ != nullptr) return false;
+  const std::string address = SessionBusAddress();
+  if (address.empty()) return false;
+  auto bus = std::make_unique<Bus>();
+  Functions& dbus = bus->dbus;
+  if (!Load(dbus)) return false;
+  DBusError error;
+  dbus.dbus_error_init(&error);
+  // Connecting to a local socket is immediate; the rest (authentication, the bus's greeting)
+  // goes on from the toolkit's loop as the bus answers, never waited for here.
+  bus->connection = dbus.dbus_connection_open_private(address.c_str(), &error);
+  dbus.dbus_error_free(&error);
+  if (bus->connection == nullptr) return false;
+  dbus.dbus_connection_set_exit_on_disconnect(bus->connection, FALSE);
+  if (!dbus.dbus_connection_set_watch_functions(bus->connection, Bus::AddWatch, Bus::RemoveWatch,
+                                                Bus::ToggleWatch, bus.get(), nullptr) ||
+      !dbus.dbus_connection_add_filter(bus->connection, Bus::Filter, bus.get(), nullptr)) {
     return false;
   }
-  socket_ = socket_fd;
-  on_enabled_ = std::move(on_enabled);
-  // The bus knows who we are from the socket; EXTERNAL names the same user, in hex digits.
-  char uid[32];
-  std::snprintf(uid, sizeof uid, "%u", static_cast<unsigned>(getuid()));
-  std::string hex_uid;
-  for (const char* digit = uid; *digit != '\0'; ++digit) {
-    char pair[3];
-    std::snprintf(pair, sizeof pair, "%02x", static_cast<unsigned char>(*digit));
-    hex_uid += pair;
-  }
-  if (!Send(std::string(1, '\0') + "AUTH EXTERNAL " + hex_uid + "\r\n")) {
-    close(socket_);
-    socket_ = -1;
+  bus->on_enabled = std::move(on_enabled);
+  // The bus's greeting first, as every connection's first message; libdbus's own greeting call
+  // would wait for the answer.
+  const char* const rules[] = {
+      "type='signal',interface='org.freedesktop.DBus.Properties',member='PropertiesChanged',"
+      "path='/org/a11y/bus',arg0='org.a11y.Status'",
+      "type='signal',sender='org.freedesktop.DBus',member='NameOwnerChanged',"
+      "arg0='org.a11y.Bus'"};
+  if (!bus->Call(kDaemon, DBUS_PATH_DBUS, kDaemon, "Hello", nullptr, nullptr, true, nullptr)) {
     return false;
   }
-  Fl::add_fd(socket_, FL_READ, OnReadable, this);
+  // Without an error to fill, adding a rule sends it and does not wait.
+  for (const char* rule : rules) dbus.dbus_bus_add_match(bus->connection, rule, nullptr);
+  if (!bus->ReadStatus()) return false;
+  bus->ScheduleSync();
+  bus_ = std::move(bus);
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/fltk/accessibility_module/form_window_accessible.h"
@@ -56,6 +57,10 @@ guint AddGlobalEventListener(GSignalEmissionHook listener, const gchar* event_ty
   return RunningModule().Tree().AddGlobalEventListener(listener, event_type);
 }
 void RemoveGlobalEventListener(guint id) { RunningModule().Tree().RemoveGlobalEventListener(id); }
+guint AddKeyEventListener(AtkKeySnoopFunc listener, gpointer data) {
+  return RunningModule().Keys().Add(listener, data);
+}
+void RemoveKeyEventListener(guint id) { RunningModule().Keys().Remove(id); }
 
 }  // namespace
 }  // namespace platform::fltk::accessibility
@@ -84,6 +89,8 @@ static void rgb_util_class_init(RgbUtilClass*) {
   util->get_toolkit_version = platform::fltk::accessibility::GetToolkitVersion;
   util->add_global_event_listener = platform::fltk::accessibility::AddGlobalEventListener;
   util->remove_global_event_listener = platform::fltk::accessibility::RemoveGlobalEventListener;
+  util->add_key_event_listener = platform::fltk::accessibility::AddKeyEventListener;
+  util->remove_key_event_listener = platform::fltk::accessibility::RemoveKeyEventListener;
 }
 
 namespace platform::fltk::accessibility {
@@ -120,6 +127,8 @@ void AccessibleTree::Detach() {
 void AccessibleTree::NoticeChanges() {
   if (root_ == nullptr) return;
   for (AtkObject* frame : frames_) NoticeFrameChanges(frame);
+  if (!std::exchange(announce_, false)) return;
+  for (AtkObject* frame : frames_) AnnounceFrame(frame);
 }
 
 // The bridge names events as "toolkit:type:signal" ("Gtk:AtkObject:state-change") or, for
@@ -153,6 +162,9 @@ guint AccessibleTree::AddGlobalEventListener(GSignalEmissionHook listener,
   }
   if (signal == 0) return 0;
   const gulong hook = g_signal_add_emission_hook(signal, 0, listener, nullptr, nullptr);
+  // The bridge hooks up the window events when a screen reader asks for them: at its start
+  // under a running one, or when one starts later. Either way it has missed the activation.
+  if (g_strcmp0(event_type, "window:activate") == 0) announce_ = true;
   const guint id = next_listener_++;
   listeners_[id] = {signal, hook};
   return id;

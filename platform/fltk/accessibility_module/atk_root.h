@@ -52,6 +52,9 @@ class AccessibleTree final : public WindowListener {
   // Listener id → (signal, emission hook), for the bridge to remove them again.
   std::map<guint, std::pair<guint, gulong>> listeners_;
   guint next_listener_ = 1;
+  // A screen reader has just begun to listen for windows: it is told the active window and the
+  // focused control at the next check.
+  bool announce_ = false;
 };
 
 }  // namespace platform::fltk::accessibility

@@ -3,6 +3,8 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "platform/fltk/accessibility_module/controls/edit_field_accessible.h"
@@ -87,13 +89,18 @@ void GetExtents(AtkComponent* component, gint* x, gint* y, gint* width, gint* he
 
 void ComponentInit(AtkComponentIface* iface) { iface->get_extents = GetExtents; }
 
+// A window's signals (activate, deactivate) are all a screen reader needs of AtkWindow: they tell
+// it which window is the user's.
+void WindowInit(AtkWindowIface*) {}
+
 void FinalizeFrame(GObject* frame);
 
 }  // namespace
 }  // namespace platform::fltk
 
 G_DEFINE_TYPE_WITH_CODE(RgbFrameAccessible, rgb_frame_accessible, ATK_TYPE_OBJECT,
-                        G_IMPLEMENT_INTERFACE(ATK_TYPE_COMPONENT, platform::fltk::ComponentInit))
+                        G_IMPLEMENT_INTERFACE(ATK_TYPE_COMPONENT, platform::fltk::ComponentInit)
+                            G_IMPLEMENT_INTERFACE(ATK_TYPE_WINDOW, platform::fltk::WindowInit))
 
 static void rgb_frame_accessible_init(RgbFrameAccessible* self) {
   self->window = nullptr;
@@ -136,16 +143,57 @@ AtkObject* NewControlAccessible(const AccessibleControl& control, AtkObject* fra
   return nullptr;
 }
 
+// A label names its field (label-for). The field is not marked as labelled by it: a screen
+// reader then speaks the label alone ("time"), and the two "time" fields and the two "ms" fields
+// would sound the same; without it, it speaks the field's name ("Canvas.Pixels time").
 void Relate(const std::vector<AtkObject*>& children,
             std::span<const AccessibleControl* const> controls) {
   for (std::size_t i = 0; i < controls.size(); ++i) {
     const AccessibleControl* label = controls[i]->LabelledBy();
     if (label == nullptr) continue;
     for (std::size_t j = 0; j < controls.size(); ++j) {
-      if (controls[j] != label) continue;
-      atk_object_add_relationship(children[i], ATK_RELATION_LABELLED_BY, children[j]);
-      atk_object_add_relationship(children[j], ATK_RELATION_LABEL_FOR, children[i]);
+      if (controls[j] == label) {
+        atk_object_add_relationship(children[j], ATK_RELATION_LABEL_FOR, children[i]);
+      }
     }
+  }
+}
+
+AtkObject* ChildFor(RgbFrameAccessible* self, const AccessibleControl* control) {
+  if (control == nullptr) return nullptr;
+  for (AtkObject* child : *self->children) {
+    if (accessibility::ControlOf(child) == control) return child;
+  }
+  return nullptr;
+}
+
+// After a run, the button that ran it describes its result ("time 00:00:00, ms 3"). A screen
+// reader that has the button in focus speaks a new description at once, so the user hears the
+// result without leaving the button.
+void DescribeResults(RgbFrameAccessible* self, const std::vector<AtkObject*>& written) {
+  std::vector<AtkObject*> heads;
+  for (AtkObject* field : written) {
+    AtkObject* head = ChildFor(self, accessibility::ControlOf(field)->GroupHead());
+    if (head != nullptr && std::find(heads.begin(), heads.end(), head) == heads.end()) {
+      heads.push_back(head);
+    }
+  }
+  for (AtkObject* head : heads) {
+    std::string description;
+    for (AtkObject* child : *self->children) {
+      const AccessibleControl* field = accessibility::ControlOf(child);
+      if (field == nullptr || field->Kind() != AccessibleKind::kEditField ||
+          ChildFor(self, field->GroupHead()) != head) {
+        continue;
+      }
+      gchar* text = atk_text_get_text(ATK_TEXT(child), 0, -1);
+      if (!description.empty()) description += ", ";
+      const AccessibleControl* label = field->LabelledBy();
+      description += (label != nullptr ? label->AccessibleName() : field->AccessibleName()) + " " +
+                     (text != nullptr ? text : "");
+      g_free(text);
+    }
+    atk_object_set_description(head, description.c_str());
   }
 }
 
@@ -168,7 +216,9 @@ AtkObject* NewFormWindowAccessible(const accessibility::AccessibleWindow& window
   self->window = &window;
   self->index_in_parent = index;
   atk_object_initialize(frame, nullptr);
-  atk_object_set_role(frame, ATK_ROLE_FRAME);
+  atk_object_set_role(frame, window.Role() == accessibility::AccessibleWindowRole::kAlert
+                                 ? ATK_ROLE_ALERT
+                                 : ATK_ROLE_FRAME);
   atk_object_set_name(frame, window.Caption().c_str());
   atk_object_set_parent(frame, root);
   const std::span<const AccessibleControl* const> controls = window.Controls();
@@ -194,6 +244,7 @@ void NoticeFrameChanges(AtkObject* frame) {
   if (active != self->was_active) {
     self->was_active = active;
     atk_object_notify_state_change(frame, ATK_STATE_ACTIVE, active);
+    g_signal_emit_by_name(frame, active ? "activate" : "deactivate");
   }
   AtkObject* focused = FocusedChild(self);
   if (focused != self->focused) {
@@ -209,12 +260,26 @@ void NoticeFrameChanges(AtkObject* frame) {
       G_GNUC_END_IGNORE_DEPRECATIONS
     }
   }
+  std::vector<AtkObject*> written;
   for (AtkObject* child : *self->children) {
     const AccessibleControl* control = accessibility::ControlOf(child);
-    if (control != nullptr && control->Kind() == AccessibleKind::kEditField) {
-      NoticeEditFieldChanges(child);
+    if (control != nullptr && control->Kind() == AccessibleKind::kEditField &&
+        NoticeEditFieldChanges(child)) {
+      written.push_back(child);
     }
   }
+  if (!written.empty()) DescribeResults(self, written);
+}
+
+void AnnounceFrame(AtkObject* frame) {
+  RgbFrameAccessible* self = Self(frame);
+  if (self->window == nullptr || !WindowIsActive(self->window->Window())) return;
+  g_signal_emit_by_name(frame, "activate");
+  if (self->focused == nullptr) return;
+  atk_object_notify_state_change(self->focused, ATK_STATE_FOCUSED, TRUE);
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  atk_focus_tracker_notify(self->focused);
+  G_GNUC_END_IGNORE_DEPRECATIONS
 }
 
 void RetireFormWindowAccessible(AtkObject* frame) {

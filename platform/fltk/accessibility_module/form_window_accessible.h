@@ -20,6 +20,10 @@ void SetFrameIndex(AtkObject* frame, int index);
 // Reports what changed in the window since the last call: focus moved, fields changed.
 void NoticeFrameChanges(AtkObject* frame);
 
+// Tells screen readers that have just begun to listen which window is active and which control
+// has the focus, as if the window had just been activated.
+void AnnounceFrame(AtkObject* frame);
+
 // Called before the window's widgets are destroyed: the frame and its children turn defunct.
 void RetireFormWindowAccessible(AtkObject* frame);
 

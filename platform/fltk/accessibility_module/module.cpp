@@ -2,6 +2,9 @@
 // status asks for screen readers.
 #include "platform/fltk/accessibility_module/module.h"
 
+#include <atk-bridge.h>
+#include <atspi/atspi.h>
+
 #include <cassert>
 #include <type_traits>
 
@@ -16,19 +19,26 @@ Module* running = nullptr;
 
 Module::Module(Host& host)
     : host_(&host),
-      pump_([this] { tree_.NoticeChanges(); },
-            [this] {
-              if (host_ != nullptr) host_->KeepToolkitFailure();
-            }) {}
+      pump_([this] { tree_.NoticeChanges(); }, [this] { KeepFailure(); }),
+      keys_([this] { tree_.NoticeChanges(); }, [this] { KeepFailure(); }) {}
+
+void Module::KeepFailure() noexcept {
+  if (host_ != nullptr) host_->KeepToolkitFailure();
+}
 
 bool Module::Start() {
   if (!pump_.Start()) return false;
-  if (tree_.StartBridge(*host_)) return true;
-  pump_.Stop();
-  return false;
+  if (!tree_.StartBridge(*host_)) {
+    pump_.Stop();
+    return false;
+  }
+  // The bridge has just connected: libatspi hands out that connection, without connecting again.
+  keys_.Follow(atspi_get_a11y_bus());
+  return true;
 }
 
 void Module::Stop() {
+  keys_.Clear();
   tree_.Detach();
   pump_.Stop();
   host_ = nullptr;
@@ -50,6 +60,13 @@ extern "C" __attribute__((visibility("default"))) bool rgb_accessibility_start(H
   if (running != nullptr) return false;
   running = new Module(host);
   return running->Start();
+}
+
+extern "C" __attribute__((visibility("default"))) void rgb_accessibility_end() {
+  using namespace platform::fltk::accessibility;
+  static_assert(std::is_same_v<decltype(rgb_accessibility_end), EndFunction>);
+  // The bridge's own cleanup removes its socket; nothing of the module runs after it.
+  if (running != nullptr) atk_bridge_adaptor_cleanup();
 }
 
 extern "C" __attribute__((visibility("default"))) void rgb_accessibility_stop() {

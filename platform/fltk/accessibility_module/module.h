@@ -1,8 +1,9 @@
 // The accessibility module's state, in one object: the host it serves, GLib served from the
-// toolkit's loop, and the accessible tree. rgb_accessibility_start makes it; it then lives until
-// the process ends, since GLib and the AT-SPI bridge keep what it made and neither can be shut
-// down. rgb_accessibility_stop detaches it from the host and the toolkit's loop, in the reverse
-// order of the start: the tree stops following the windows, then GLib is no longer served.
+// toolkit's loop, the accessible tree, and the bridge's key listeners. rgb_accessibility_start
+// makes it; it then lives until the process ends, since GLib and the AT-SPI bridge keep what it
+// made and neither can be shut down. rgb_accessibility_stop detaches it from the host and the
+// toolkit's loop, in the reverse order of the start: keys are no longer offered, the tree stops
+// following the windows, then GLib is no longer served.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -10,6 +11,7 @@
 #include "platform/fltk/accessibility/accessible_host.h"
 #include "platform/fltk/accessibility_module/atk_root.h"
 #include "platform/fltk/accessibility_module/glib_pump.h"
+#include "platform/fltk/accessibility_module/key_listeners.h"
 
 namespace platform::fltk::accessibility {
 
@@ -24,13 +26,17 @@ class Module {
   void Stop();
 
   AccessibleTree& Tree() noexcept { return tree_; }
+  KeyListeners& Keys() noexcept { return keys_; }
   // The toolkit's connection; nullptr once stopped.
   Display* XDisplay() const noexcept { return host_ != nullptr ? host_->XDisplay() : nullptr; }
 
  private:
+  void KeepFailure() noexcept;
+
   Host* host_;  // nullptr once stopped
   GlibPump pump_;
   AccessibleTree tree_;
+  KeyListeners keys_;
 };
 
 // The module once started. For ATK's and GObject's callbacks, which carry no data of ours.

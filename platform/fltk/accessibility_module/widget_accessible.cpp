@@ -116,7 +116,9 @@ AtkObject* NewWidgetAccessible(GType type, const AccessibleControl& control, Atk
   atk_object_set_role(object, role);
   atk_object_set_name(object, control.AccessibleName().c_str());
   const std::string description = control.AccessibleDescription();
-  if (!description.empty()) atk_object_set_description(object, description.c_str());
+  // Set even when empty: ATK reports no change of a description that was never set, and a
+  // button's changes when a run ends.
+  atk_object_set_description(object, description.c_str());
   atk_object_set_parent(object, parent);
   return object;
 }

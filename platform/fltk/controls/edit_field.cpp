@@ -43,7 +43,7 @@ int Field::handle(int event) {
 // UTF-8; typed as they come, the field would hold text nothing else can read.
 int Field::HandleTyped() {
   const std::string_view typed(Fl::event_text(), static_cast<std::size_t>(Fl::event_length()));
-  std::string clean = CleanPastedText(typed, typed.size() * 3);
+  std::string clean = WellFormedPrefix(typed, typed.size() * 3);
   if (clean == typed) return Fl_Input::handle(FL_KEYBOARD);
   return HandleWithText(FL_KEYBOARD, clean);
 }
@@ -54,7 +54,7 @@ int Field::HandleTyped() {
 int Field::HandlePaste() {
   const std::string_view pasted(Fl::event_text() != nullptr ? Fl::event_text() : "",
                                 static_cast<std::size_t>(std::max(Fl::event_length(), 0)));
-  std::string line = SingleLineText(CleanPastedText(pasted, max_bytes_));
+  std::string line = FieldLineText(pasted, max_bytes_);
   if (line == pasted) return Fl_Input::handle(FL_PASTE);
   return HandleWithText(FL_PASTE, line);
 }
@@ -71,6 +71,7 @@ int Field::HandleWithText(int event, std::string& text) {
 }
 
 void EditPeer::SetText(std::string_view text) {
+  ++text_writes_;
   input_.value(text.data(), static_cast<int>(text.size()));
 }
 

@@ -43,9 +43,11 @@ class EditPeer final : public WidgetPeer {
       : WidgetPeer(input, display, accessibility::AccessibleKind::kEditField), input_(input) {}
   void SetText(std::string_view text) override;
   std::string Text() const override;
+  unsigned long TextWrites() const noexcept override { return text_writes_; }
 
  private:
   Fl_Input& input_;
+  unsigned long text_writes_ = 0;
 };
 
 // Makes `edit`'s field in the toolkit's current group, holding `edit`'s text.

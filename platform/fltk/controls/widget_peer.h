@@ -45,6 +45,7 @@ class WidgetPeer : public ControlPeer, public accessibility::AccessibleControl {
   std::string AccessibleName() const override { return accessible_name_; }
   std::string AccessibleDescription() const override { return accessible_description_; }
   const AccessibleControl* LabelledBy() const noexcept override { return labelled_by_; }
+  const AccessibleControl* GroupHead() const noexcept override { return group_head_; }
 
   void SetAccessibleName(std::string name, std::string description = {}) {
     accessible_name_ = std::move(name);
@@ -52,6 +53,8 @@ class WidgetPeer : public ControlPeer, public accessibility::AccessibleControl {
   }
   // `label` names this control for screen readers; it must outlive this peer's window.
   void SetLabelledBy(const AccessibleControl* label) noexcept { labelled_by_ = label; }
+  // `head` is the button whose run writes this field; it must outlive this peer's window.
+  void SetGroupHead(const AccessibleControl* head) noexcept { group_head_ = head; }
 
  protected:
   Fl_Widget& widget_;
@@ -62,6 +65,7 @@ class WidgetPeer : public ControlPeer, public accessibility::AccessibleControl {
   std::string accessible_name_;
   std::string accessible_description_;
   const AccessibleControl* labelled_by_ = nullptr;
+  const AccessibleControl* group_head_ = nullptr;
 };
 
 }  // namespace platform::fltk

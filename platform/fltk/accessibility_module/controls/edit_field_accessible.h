@@ -15,7 +15,8 @@ AtkObject* NewEditFieldAccessible(const accessibility::AccessibleControl& field,
                                   int index);
 
 // Tells screen readers what changed since the last call: the whole text replaced (as a run
-// writes its result), or the caret moved. Call once per loop turn.
-void NoticeEditFieldChanges(AtkObject* field);
+// writes its result), the stretch an edit changed, the caret or the selection moved. Returns
+// whether the program wrote the field since (its text may be the same). Call once per loop turn.
+bool NoticeEditFieldChanges(AtkObject* field);
 
 }  // namespace platform::fltk
