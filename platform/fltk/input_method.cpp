@@ -8,22 +8,35 @@
 #include <FL/x.H>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstring>
 #include <cwchar>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "platform/fltk/controls/edit_field.h"
 #include "platform/fltk/toolkit_entry.h"
+#include "platform/text/utf8.h"
 
 namespace platform::fltk {
 namespace {
 
 // Modifiers naming an input-method server nobody runs: with them, the toolkit's own XOpenIM
-// inside fl_open_display fails after one read of the root window's XIM_SERVERS instead of
-// parsing the compose table.
+// fails after one read of the root window's XIM_SERVERS instead of parsing the compose table.
+// The toolkit tries inside fl_open_display and again whenever the pointer enters one of its
+// windows while it has none, so they stay set except while the program opens its own.
 constexpr char kNoServerYet[] = "@im=rgb-test-not-yet";
+
+// Runs `action` with the user's modifiers (XMODIFIERS) in force.
+template <typename Action>
+auto WithUserModifiers(Action&& action) {
+  XSetLocaleModifiers("");
+  auto result = action();
+  XSetLocaleModifiers(kNoServerYet);
+  return result;
+}
 
 // The styles the input context may take, best first. On the spot, the field draws the
 // composition itself (through the callbacks); over the spot, the server draws it in a window of
@@ -100,6 +113,15 @@ Window TopLevelOf(Fl_Widget& widget) {
   return window != nullptr && window->shown() ? fl_xid(window) : None;
 }
 
+bool IsWellFormedUtf8(std::string_view text) {
+  while (!text.empty()) {
+    const Utf8Character character = DecodeUtf8(text);
+    if (!character.well_formed) return false;
+    text.remove_prefix(character.size);
+  }
+  return true;
+}
+
 bool IsCommit(const XEvent& event) { return event.type == KeyPress && event.xkey.keycode == 0; }
 
 }  // namespace
@@ -162,8 +184,13 @@ class InputMethod::Context {
       XSetICValues(ic_, XNFocusWindow, window, nullptr);
     }
     XSetICFocus(ic_);
+    focused_ = true;
   }
-  void Unfocus() { XUnsetICFocus(ic_); }
+  void Unfocus() {
+    XUnsetICFocus(ic_);
+    focused_ = false;
+  }
+  bool Focused() const noexcept { return focused_; }
 
   // The spot goes to the server from the loop, not from inside the field's drawing: setting it
   // waits for the server's answer, and Xlib calls the composition's callbacks while it waits.
@@ -209,6 +236,7 @@ class InputMethod::Context {
   XFontSet font_set_ = nullptr;
   Window focus_window_ = None;
   XPoint spot_{0, 0};
+  bool focused_ = false;
   bool spot_sent_ = false;
   bool spot_pending_ = false;
 };
@@ -251,8 +279,7 @@ void InputMethod::Open() {
     Fl::add_system_handler(OnEvent, this);
     watching_events_ = true;
   }
-  XSetLocaleModifiers("");
-  im_ = XOpenIM(display_, nullptr, nullptr, nullptr);
+  im_ = WithUserModifiers([this] { return XOpenIM(display_, nullptr, nullptr, nullptr); });
   if (im_ == nullptr) {
     WatchForServer();
     return;
@@ -385,10 +412,15 @@ int InputMethod::OnEvent(void* event, void* input_method) {
       0);
 }
 
-// The toolkit never sees the input method (its own stays closed): every event goes through
-// Xlib's filter first, which takes the server's messages and the keys the input method wants.
+// The toolkit never sees the input method (its own stays closed): events go through Xlib's
+// filter first, which takes the server's messages and the keys the input method wants.
 // What is left of a key reaches the toolkit with the text the input method reads for it.
 int InputMethod::HandleEvent(XEvent& event) {
+  const bool key = event.type == KeyPress || event.type == KeyRelease;
+  // Keys go to the input method only while a field has the keyboard, as in other toolkits,
+  // where only text controls have an input context. A server sends an unfocused context's keys
+  // back without end.
+  if (key && (context_ == nullptr || !context_->Focused())) return 0;
   if (XFilterEvent(&event, None)) {
     // A key of the user's went to the input method: what it commits now is for the field that
     // has the keyboard.
@@ -406,8 +438,15 @@ int InputMethod::HandleEvent(XEvent& event) {
   const int length =
       Xutf8LookupString(context_->Ic(), &event.xkey, buffer, sizeof buffer - 1, &keysym, &status);
   key_event_ = event.xkey;
-  has_key_text_ = (status == XLookupChars || status == XLookupBoth) && length > 0;
-  if (has_key_text_) key_text_.assign(buffer, static_cast<std::size_t>(length));
+  has_key_text_ = true;
+  // Outside a UTF-8 locale Xlib hands some keys' text over in the locale's own encoding (a dead
+  // key that starts no sequence, in the C locale); such a key types nothing, as it did when the
+  // toolkit read it through its own input method.
+  key_text_.clear();
+  if ((status == XLookupChars || status == XLookupBoth) && length > 0) {
+    key_text_.assign(buffer, static_cast<std::size_t>(length));
+    if (!IsWellFormedUtf8(key_text_)) key_text_.clear();
+  }
   return 0;
 }
 

@@ -62,8 +62,9 @@ class InputMethod {
 
   // The composition drawn in `field`, or nullptr when it shows none.
   const Composition* CompositionIn(const Field& field) const noexcept;
-  // The text the input method gives for `event`, the key event the toolkit is handling, or
-  // nullptr when it gave none (the toolkit's own reading of a key knows only Latin keysyms).
+  // The text the input method read for `event`, the key event the toolkit is handling (empty
+  // for a key that types nothing), or nullptr when it did not read that key. The toolkit's own
+  // reading of a key knows only Latin keysyms.
   const std::string* KeyText(const XEvent* event) const noexcept;
 
  private:
