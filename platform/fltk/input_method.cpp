@@ -248,16 +248,24 @@ InputMethod::InputMethod() {
   XSetLocaleModifiers(kNoServerYet);
 }
 
-InputMethod::~InputMethod() {
+InputMethod::~InputMethod() { Close(); }
+
+void InputMethod::Close() noexcept {
   Fl::remove_timeout(OpenNow, this);
   if (watching_events_) Fl::remove_system_handler(OnEvent);
+  watching_events_ = false;
   if (watching_for_server_) {
     XUnregisterIMInstantiateCallback(display_, nullptr, nullptr, nullptr, OnServerStarted,
                                      reinterpret_cast<XPointer>(this));
+    watching_for_server_ = false;
   }
   if (context_ != nullptr) context_->CancelSpot();
   delete context_;
+  context_ = nullptr;
   if (im_ != nullptr) XCloseIM(im_);
+  im_ = nullptr;
+  composing_in_ = nullptr;
+  commit_to_ = nullptr;
 }
 
 void InputMethod::OpenAfterFirstFrame() {
@@ -379,8 +387,13 @@ void InputMethod::FieldUnfocused(Field& field) {
   if (context_ != nullptr && FocusedField() == nullptr) context_->Unfocus();
 }
 
+// The spot is where the composition starts: while it is being composed, a request to the
+// server would wait for its answer, and Xlib holds back the composition's callbacks that arrive
+// meanwhile until the server's next one, so the field would show the composition a key late.
 void InputMethod::CaretAt(const Field& field, int x, int bottom) {
-  if (context_ != nullptr && Fl::focus() == &field) context_->MoveSpot(x, bottom);
+  if (context_ != nullptr && Fl::focus() == &field && composition_.Empty()) {
+    context_->MoveSpot(x, bottom);
+  }
 }
 
 void InputMethod::Forget(const Field& field) noexcept {

@@ -34,8 +34,10 @@ class InputMethod {
   // formatting stay "C". Makes the toolkit's input-method opening inside fl_open_display fail at
   // once. Make it before fl_open_display.
   InputMethod();
-  // Closes the input method and stops watching for one.
   ~InputMethod();
+  // Closes the input method and stops watching for one; later calls do nothing. Closing waits
+  // for the server's answers, so it is done while the backend's X error handlers are in place.
+  void Close() noexcept;
   InputMethod(const InputMethod&) = delete;
   InputMethod& operator=(const InputMethod&) = delete;
 
