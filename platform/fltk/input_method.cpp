@@ -7,6 +7,7 @@
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <algorithm>
 #include <clocale>
@@ -111,15 +112,6 @@ Window TopLevelOf(Fl_Widget& widget) {
   Fl_Window* window = widget.as_window() != nullptr ? widget.as_window() : widget.window();
   while (window != nullptr && window->window() != nullptr) window = window->window();
   return window != nullptr && window->shown() ? fl_xid(window) : None;
-}
-
-bool IsWellFormedUtf8(std::string_view text) {
-  while (!text.empty()) {
-    const Utf8Character character = DecodeUtf8(text);
-    if (!character.well_formed) return false;
-    text.remove_prefix(character.size);
-  }
-  return true;
 }
 
 bool IsCommit(const XEvent& event) { return event.type == KeyPress && event.xkey.keycode == 0; }
@@ -252,6 +244,9 @@ InputMethod::~InputMethod() { Close(); }
 
 void InputMethod::Close() noexcept {
   Fl::remove_timeout(OpenNow, this);
+  Fl::remove_timeout(ReleaseHeldKeys, this);
+  held_keys_.clear();
+  awaiting_commit_ = false;
   if (watching_events_) Fl::remove_system_handler(OnEvent);
   watching_events_ = false;
   if (watching_for_server_) {
@@ -440,17 +435,34 @@ int InputMethod::HandleEvent(XEvent& event) {
     if (event.type == KeyPress && event.xkey.keycode != 0) commit_to_ = nullptr;
     return 1;
   }
-  if (event.type != KeyPress || context_ == nullptr) return 0;
+  if (!key || context_ == nullptr) return 0;
   if (IsCommit(event)) {
     Commit(event.xkey);
     return 1;
   }
+  // A key the engine hands back while it composes, or just after it ended a composition, waits
+  // for the commit: ibus-hangul hands back Space after it has committed the syllable, but its
+  // server may send the key first and the commit after, and the space would land before the
+  // syllable. Later keys wait behind it, so that none overtakes another.
+  const bool composing = composing_in_ != nullptr && !composition_.Empty();
+  if (!held_keys_.empty() || (event.type == KeyPress && (composing || awaiting_commit_) &&
+                              !IsModifierKey(XLookupKeysym(&event.xkey, 0)))) {
+    held_keys_.push_back(event);
+    ReleaseHeldKeysIn(kLongestHold);
+    return 1;
+  }
+  if (event.type == KeyPress) ReadKeyText(event.xkey);
+  return 0;
+}
+
+void InputMethod::ReadKeyText(const XKeyEvent& key) {
+  XKeyEvent copy = key;
   char buffer[64];
   KeySym keysym = NoSymbol;
   Status status = XLookupNone;
   const int length =
-      Xutf8LookupString(context_->Ic(), &event.xkey, buffer, sizeof buffer - 1, &keysym, &status);
-  key_event_ = event.xkey;
+      Xutf8LookupString(context_->Ic(), &copy, buffer, sizeof buffer - 1, &keysym, &status);
+  key_event_ = key;
   has_key_text_ = true;
   // Outside a UTF-8 locale Xlib hands some keys' text over in the locale's own encoding (a dead
   // key that starts no sequence, in the C locale); such a key types nothing, as it did when the
@@ -460,7 +472,29 @@ int InputMethod::HandleEvent(XEvent& event) {
     key_text_.assign(buffer, static_cast<std::size_t>(length));
     if (!IsWellFormedUtf8(key_text_)) key_text_.clear();
   }
-  return 0;
+}
+
+void InputMethod::ReleaseHeldKeysIn(double seconds) {
+  if (held_keys_.empty()) return;
+  Fl::remove_timeout(ReleaseHeldKeys, this);
+  Fl::add_timeout(seconds, ReleaseHeldKeys, this);
+}
+
+// From the loop, not from Xlib's callbacks: the toolkit handles each key as it came.
+void InputMethod::ReleaseHeldKeys(void* input_method) {
+  CallFromToolkit([input_method] {
+    auto& self = *static_cast<InputMethod*>(input_method);
+    self.awaiting_commit_ = false;
+    std::vector<XEvent> keys = std::move(self.held_keys_);
+    self.held_keys_.clear();
+    for (XEvent& key : keys) {
+      if (self.context_ == nullptr) break;
+      if (key.type == KeyPress) self.ReadKeyText(key.xkey);
+      const XEvent* const current_event = fl_xevent;
+      fl_handle(key);
+      fl_xevent = current_event;
+    }
+  });
 }
 
 // The commit goes where the composition was: into the field whose composition just ended, or
@@ -482,6 +516,8 @@ void InputMethod::Commit(const XKeyEvent& key) {
   if (field != nullptr) {
     field->Commit(std::string_view(text.data(), static_cast<std::size_t>(length)));
   }
+  awaiting_commit_ = false;
+  ReleaseHeldKeysIn(0.0);
 }
 
 void InputMethod::PreeditChanged() {
@@ -503,6 +539,7 @@ int InputMethod::OnPreeditStart(XIC, XPointer input_method, XPointer) {
 int InputMethod::OnPreeditDone(XIC, XPointer input_method, XPointer) {
   CallFromToolkit([input_method] {
     auto& self = *reinterpret_cast<InputMethod*>(input_method);
+    self.awaiting_commit_ = self.awaiting_commit_ || !self.composition_.Empty();
     self.composition_.Clear();
     self.PreeditChanged();
     self.composing_in_ = nullptr;
@@ -523,7 +560,10 @@ int InputMethod::OnPreeditDraw(XIC, XPointer input_method, XPointer call_data) {
       const std::size_t count = std::min<std::size_t>(draw->text->length, characters.size());
       for (std::size_t i = 0; i < count; ++i) looks.push_back(LookOf(draw->text->feedback[i]));
     }
+    const bool was_empty = self.composition_.Empty();
     self.composition_.Change(draw->chg_first, draw->chg_length, characters, looks, draw->caret);
+    // A composition that ends may be committed next (or was dropped); one that starts is new.
+    self.awaiting_commit_ = self.composition_.Empty() ? self.awaiting_commit_ || !was_empty : false;
     self.PreeditChanged();
   });
   return 0;

@@ -16,6 +16,7 @@
 #include <X11/Xlib.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/fltk/composition.h"
 
@@ -79,7 +80,10 @@ class InputMethod {
   void ServerGone();
   static int OnEvent(void* event, void* input_method);
   int HandleEvent(XEvent& event);
+  void ReadKeyText(const XKeyEvent& key);
   void Commit(const XKeyEvent& key);
+  void ReleaseHeldKeysIn(double seconds);
+  static void ReleaseHeldKeys(void* input_method);
   Field* FocusedField() const noexcept;
 
   // Xlib's callbacks: a server came, the server went, and the composition's four.
@@ -103,6 +107,11 @@ class InputMethod {
   // goes to the input method.
   Field* composing_in_ = nullptr;
   Field* commit_to_ = nullptr;
+  // Keys the engine handed back while it composed or just after, held until its commit came or
+  // kLongestHold has passed, then handed to the toolkit in their order.
+  static constexpr double kLongestHold = 0.2;
+  std::vector<XEvent> held_keys_;
+  bool awaiting_commit_ = false;  // a composition ended, and no commit came after it yet
   // The last key event the toolkit was handed and the text the input method gave for it.
   XKeyEvent key_event_{};
   std::string key_text_;

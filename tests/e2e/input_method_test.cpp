@@ -12,8 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -122,11 +124,57 @@ class InputMethodTyping : public ProgramFixture {
     glyph_ = 11 * dpi / kDesignDpi;
   }
 
+  // The field's text, read as a person reads it out (click, Ctrl+A, Ctrl+C), the keys a few
+  // milliseconds apart as a person's are: the server hands each back in its own time.
+  std::string Read(const DesignedControl& field) {
+    return session_.TextCopiedBy([&] {
+      Click(field);
+      Press(session_, {{XK_a, XK_Control_L}, {XK_c, XK_Control_L}});
+    });
+  }
+
+  // Starts the program with ibus, and gives the context `engine` once EditTimeCanvas has the
+  // keyboard.
+  void StartWithIbus(IbusServer& ibus, const IbusEngine& engine, int dpi = kDesignDpi) {
+    Start("@im=ibus", dpi);
+    Click(kEditTimeCanvas);
+    if (!PollUntil(kDeadline, [&] { return ibus.ContextFocused(); })) {
+      throw std::runtime_error("the program's context never had the keyboard: " + ibus.Errors());
+    }
+    ibus.UseEngine(engine);
+  }
+
+  void StartWithFcitx(Fcitx5Server& fcitx) {
+    Start("@im=fcitx");
+    Click(kEditTimeCanvas);
+    if (!PollUntil(kDeadline, [&] { return fcitx.ContextFocused("rgb-test"); })) {
+      throw std::runtime_error("the program's context never had the keyboard: " + fcitx.Errors());
+    }
+  }
+
+  // Types `keys` into the focused `field`, expects them composed there as `characters`
+  // characters, commits with Space and expects `committed` in the field.
+  void ExpectComposedThenCommitted(const DesignedControl& field, const std::vector<Key>& keys,
+                                   int characters, const std::string& committed) {
+    Press(session_, keys);
+    EXPECT_TRUE(ShowsComposition(field, characters));
+    Press(session_, {{XK_space}});
+    EXPECT_TRUE(ShowsNoComposition(field));
+    EXPECT_EQ(Read(field), committed);
+  }
+
+  // Empties `field` with the keyboard in it. Keys typed while the daemon makes a context's
+  // engine may be lost, so the keys go again until the field shows nothing but the caret.
   void Empty(const DesignedControl& field) {
     Click(field);
-    Press(session_, {{XK_a, XK_Control_L}, {XK_BackSpace}});
-    ASSERT_TRUE(PollUntil(kDeadline, [&] { return Look(field).Width() <= 3; }))
-        << field.name << " did not empty";
+    const bool emptied = PollUntil(
+        kDeadline,
+        [&] {
+          Press(session_, {{XK_a, XK_Control_L}, {XK_BackSpace}});
+          return PollUntil(milliseconds(500), [&] { return Look(field).Width() <= 3; });
+        },
+        milliseconds(0));
+    if (!emptied) throw std::runtime_error(std::string(field.name) + " did not empty");
   }
 
   FieldLook Look(const DesignedControl& field) {
@@ -159,30 +207,45 @@ class InputMethodTyping : public ProgramFixture {
 
   // Keys reach an engine only some time after its context has the keyboard (the daemon makes
   // the context's engine then); before, they come back untouched and type themselves. So the
-  // test types `probe` into the emptied `field` until the engine composes it, then takes it back
-  // with BackSpace and empties the field again. A pinyin engine shows its candidates for a
-  // letter; Hangul shows the syllable being composed.
-  void WaitForEngine(const DesignedControl& field, const std::vector<Key>& probe,
-                     bool shows_candidates) {
+  // test types `probe` into the emptied `field` until the engine composes it (in the field, or
+  // in a window of its own), then takes it back and empties the field again. Between tries
+  // `again` may ask the daemon once more.
+  void WaitForEngine(
+      const DesignedControl& field, const std::vector<Key>& probe,
+      const std::function<void()>& again = [] {}) {
+    server_windows_ = Popups(session_.Raw());
+    const auto composing = [&] {
+      if (Look(field).longest_run >= glyph_ * 8 / 10) return true;
+      for (const Rect& popup : Popups(session_.Raw())) {
+        if (std::find(server_windows_.begin(), server_windows_.end(), popup) ==
+            server_windows_.end()) {
+          return true;
+        }
+      }
+      return false;
+    };
+    // BackSpace takes the composition back a letter at a time, as Escape does not everywhere
+    // (ibus-hangul leaves Hangul for Latin on Escape).
+    const auto drop = [&] {
+      for (int letter = 0; letter < 10 && composing(); ++letter) {
+        Press(session_, {{XK_BackSpace}});
+        PollUntil(milliseconds(500), [&] { return !composing(); });
+      }
+      Empty(field);
+      return PollUntil(kDeadline, [&] { return !composing(); });
+    };
     const bool composed = PollUntil(
         kDeadline,
         [&] {
-          Empty(field);
-          const std::vector<Rect> before = Popups(session_.Raw());
           Press(session_, probe);
-          return PollUntil(milliseconds(1000), [&] {
-            if (!shows_candidates) return Look(field).longest_run >= glyph_ * 8 / 10;
-            for (const Rect& popup : Popups(session_.Raw())) {
-              if (std::find(before.begin(), before.end(), popup) == before.end()) return true;
-            }
-            return false;
-          });
+          if (PollUntil(kDeadline / 3, composing)) return true;
+          drop();
+          again();
+          return false;
         },
         milliseconds(0));
     ASSERT_TRUE(composed) << "the engine never took the keys";
-    Press(session_, {{XK_BackSpace}});
-    ASSERT_TRUE(ShowsNoComposition(field));
-    Empty(field);
+    ASSERT_TRUE(drop());
   }
 
   // A window of the input method's that was not shown in `before`, waiting for one.
@@ -198,6 +261,8 @@ class InputMethodTyping : public ProgramFixture {
   }
 
   accessibility_tests::SessionBus bus_;
+  // The servers' own windows shown before anything was composed.
+  std::vector<Rect> server_windows_;
   int glyph_ = 11;  // a CJK character's width, about the face's pixel size
 };
 
@@ -205,18 +270,13 @@ class IbusPinyinAtDensity : public InputMethodTyping, public ::testing::WithPara
 
 TEST_P(IbusPinyinAtDensity, ComposesInTheFieldWithTheCandidatesBelowItsTextAndCommits) {
   const int dpi = GetParam();
-  IbusServer ibus(bus_, DisplayName(), session_.Raw());
-  const IbusEngine& engine = kLibpinyin;
-  Start("@im=ibus", dpi);
-  Click(kEditTimeCanvas);
-  ASSERT_TRUE(PollUntil(kDeadline, [&] { return ibus.ContextFocused(); })) << ibus.Errors();
-  ibus.UseEngine(engine);
-  WaitForEngine(kEditTimeCanvas, {{XK_n}}, true);
-  const std::vector<Rect> before = Popups(session_.Raw());
+  IbusServer ibus(bus_, DisplayName(), session_.Raw(), kLibpinyin);
+  StartWithIbus(ibus, kLibpinyin, dpi);
+  WaitForEngine(kEditTimeCanvas, {{XK_n}, {XK_i}}, [&] { ibus.UseEngine(kLibpinyin); });
 
   Press(session_, kNihao);
   EXPECT_TRUE(ShowsComposition(kEditTimeCanvas, 2));
-  const std::optional<Rect> candidates = NewPopup(before);
+  const std::optional<Rect> candidates = NewPopup(server_windows_);
   ASSERT_TRUE(candidates.has_value()) << "no candidate window";
   const FieldLook composing = Look(kEditTimeCanvas);
   // Below every row of the field's text, the composition's underline included, and beside the
@@ -235,33 +295,21 @@ INSTANTIATE_TEST_SUITE_P(Densities, IbusPinyinAtDensity, ::testing::Values(96, 1
                          [](const auto& info) { return "Dpi" + std::to_string(info.param); });
 
 TEST_F(InputMethodTyping, IbusHangulComposesSyllablesInTheFieldAndCommits) {
-  IbusServer ibus(bus_, DisplayName(), session_.Raw());
-  const IbusEngine& engine = kHangul;
-  Start("@im=ibus");
-  Click(kEditTimeCanvas);
-  ASSERT_TRUE(PollUntil(kDeadline, [&] { return ibus.ContextFocused(); })) << ibus.Errors();
-  ibus.UseEngine(engine);
+  IbusServer ibus(bus_, DisplayName(), session_.Raw(), kHangul);
+  StartWithIbus(ibus, kHangul);
   // The engine starts in Latin; Shift+Space switches it to Hangul.
-  WaitForEngine(kEditTimeCanvas, {kToggleHangul, {XK_d}}, false);
-  Press(session_, kAnnyeong);
-  // 안 committed, 녕 composed after it.
-  EXPECT_TRUE(ShowsComposition(kEditTimeCanvas, 2));
-  // Space commits the syllable and is typed after it.
-  Press(session_, {{XK_space}});
-  EXPECT_TRUE(ShowsNoComposition(kEditTimeCanvas));
-  EXPECT_EQ(Read(kEditTimeCanvas), "안녕 ");
+  WaitForEngine(kEditTimeCanvas, {kToggleHangul, {XK_d}}, [&] { ibus.UseEngine(kHangul); });
+  // 안 committed, 녕 composed after it; Space commits the syllable and is typed after it.
+  ExpectComposedThenCommitted(kEditTimeCanvas, kAnnyeong, 2, "안녕 ");
   ExpectCloseEndsCleanly();
 }
 
 TEST_F(InputMethodTyping, IbusEscapeBackSpaceAndAClickElsewhereEndACompositionAsInGtk) {
-  IbusServer ibus(bus_, DisplayName(), session_.Raw());
-  const IbusEngine& engine = kLibpinyin;
-  Start("@im=ibus");
-  Click(kEditTimeCanvas);
-  ASSERT_TRUE(PollUntil(kDeadline, [&] { return ibus.ContextFocused(); })) << ibus.Errors();
-  ibus.UseEngine(engine);
+  IbusServer ibus(bus_, DisplayName(), session_.Raw(), kLibpinyin);
+  StartWithIbus(ibus, kLibpinyin);
+  WaitForEngine(kEditTimeCanvas, {{XK_n}, {XK_i}}, [&] { ibus.UseEngine(kLibpinyin); });
   Empty(kEditMatrixMS);
-  WaitForEngine(kEditTimeCanvas, {{XK_n}}, true);
+  Click(kEditTimeCanvas);
 
   // BackSpace takes back a letter of the composition, not a character of the field; Escape
   // drops what is left, committing nothing.
@@ -278,10 +326,7 @@ TEST_F(InputMethodTyping, IbusEscapeBackSpaceAndAClickElsewhereEndACompositionAs
   ASSERT_TRUE(ShowsComposition(kEditTimeCanvas, 2));
   Click(kEditMatrixMS);
   EXPECT_TRUE(PollUntil(kDeadline, [&] { return Look(kEditTimeCanvas).Width() <= 3; }));
-  Press(session_, kNihao);
-  EXPECT_TRUE(ShowsComposition(kEditMatrixMS, 2));
-  Press(session_, {{XK_space}});
-  EXPECT_EQ(Read(kEditMatrixMS), "你好");
+  ExpectComposedThenCommitted(kEditMatrixMS, kNihao, 2, "你好");
   // Empty, without the caret: a read through the clipboard would wait in vain.
   EXPECT_EQ(Look(kEditTimeCanvas).Width(), 0);
   ExpectCloseEndsCleanly();
@@ -290,14 +335,11 @@ TEST_F(InputMethodTyping, IbusEscapeBackSpaceAndAClickElsewhereEndACompositionAs
 // ibus-hangul commits the syllable being composed when its context is reset: on a click into
 // another field, or Tab to the next, that syllable goes into the field it was composed in.
 TEST_F(InputMethodTyping, IbusHangulCommitsIntoTheFieldItComposedInWhenTheFocusMoves) {
-  IbusServer ibus(bus_, DisplayName(), session_.Raw());
-  const IbusEngine& engine = kHangul;
-  Start("@im=ibus");
-  Click(kEditTimeCanvas);
-  ASSERT_TRUE(PollUntil(kDeadline, [&] { return ibus.ContextFocused(); })) << ibus.Errors();
-  ibus.UseEngine(engine);
+  IbusServer ibus(bus_, DisplayName(), session_.Raw(), kHangul);
+  StartWithIbus(ibus, kHangul);
+  WaitForEngine(kEditTimeCanvas, {kToggleHangul, {XK_d}}, [&] { ibus.UseEngine(kHangul); });
   for (const DesignedControl* field : {&kEditTimeMatrix, &kEditMatrixMS}) Empty(*field);
-  WaitForEngine(kEditTimeCanvas, {kToggleHangul, {XK_d}}, false);
+  Click(kEditTimeCanvas);
 
   Press(session_, {{XK_d}, {XK_k}});  // 아
   ASSERT_TRUE(ShowsComposition(kEditTimeCanvas, 1));
@@ -318,18 +360,11 @@ TEST_F(InputMethodTyping, IbusHangulCommitsIntoTheFieldItComposedInWhenTheFocusM
 
 TEST_F(InputMethodTyping, Fcitx5OnTheSpotComposesInTheFieldAndCommits) {
   Fcitx5Server fcitx(bus_, DisplayName(), session_.Raw(), Fcitx5Server::Style::kOnTheSpot);
-  Start("@im=fcitx");
-  Click(kEditTimeCanvas);
-  ASSERT_TRUE(PollUntil(kDeadline, [&] { return fcitx.ContextFocused("rgb-test"); }))
-      << fcitx.Errors();
+  StartWithFcitx(fcitx);
   // Every new context starts with the keyboard layout; Ctrl+Space turns pinyin on.
-  WaitForEngine(kEditTimeCanvas, {kToggleFcitx, {XK_n}}, true);
-  Press(session_, kNihao);
+  WaitForEngine(kEditTimeCanvas, {kToggleFcitx, {XK_n}, {XK_i}});
   // fcitx5 shows the letters typed ("ni hao") until the choice is made.
-  EXPECT_TRUE(ShowsComposition(kEditTimeCanvas, 2));
-  Press(session_, {{XK_space}});
-  EXPECT_TRUE(ShowsNoComposition(kEditTimeCanvas));
-  EXPECT_EQ(Read(kEditTimeCanvas), "你好");
+  ExpectComposedThenCommitted(kEditTimeCanvas, kNihao, 2, "你好");
   ExpectCloseEndsCleanly();
 }
 
@@ -337,11 +372,8 @@ TEST_F(InputMethodTyping, Fcitx5OnTheSpotComposesInTheFieldAndCommits) {
 // in its own window, which must stand below the caret's line and move with the caret.
 TEST_F(InputMethodTyping, Fcitx5OverTheSpotWindowFollowsTheCaret) {
   Fcitx5Server fcitx(bus_, DisplayName(), session_.Raw(), Fcitx5Server::Style::kOverTheSpot);
-  Start("@im=fcitx");
-  Click(kEditTimeCanvas);
-  ASSERT_TRUE(PollUntil(kDeadline, [&] { return fcitx.ContextFocused("rgb-test"); }))
-      << fcitx.Errors();
-  WaitForEngine(kEditTimeCanvas, {kToggleFcitx, {XK_n}}, true);
+  StartWithFcitx(fcitx);
+  WaitForEngine(kEditTimeCanvas, {kToggleFcitx, {XK_n}, {XK_i}});
 
   std::vector<int> lefts;
   for (int round = 0; round < 2; ++round) {

@@ -56,6 +56,26 @@ std::filesystem::path ConfigHome() {
   return configured;
 }
 
+// Starts a server's daemon with ServerEnvironment and waits until it offers the XIM server
+// `xim_name` on `display`.
+std::unique_ptr<ChildProcess> StartServer(const std::string& program,
+                                          const std::vector<std::string>& arguments,
+                                          const accessibility_tests::SessionBus& bus,
+                                          const std::string& display_name, Display* display,
+                                          std::string_view xim_name) {
+  auto daemon =
+      std::make_unique<ChildProcess>(LaunchSpec{.program = program,
+                                                .arguments = arguments,
+                                                .environment = ServerEnvironment(bus, display_name),
+                                                .output = Stream::kNull,
+                                                .error = Stream::kCaptured,
+                                                .signal_when_starter_ends = SIGKILL});
+  if (!WaitForXimServer(display, xim_name)) {
+    throw std::runtime_error(program + " did not offer its XIM server: " + daemon->StandardError());
+  }
+  return daemon;
+}
+
 }  // namespace
 
 bool WaitForXimServer(Display* display, std::string_view name) {
@@ -74,27 +94,22 @@ bool WaitForXimServer(Display* display, std::string_view name) {
 }
 
 IbusServer::IbusServer(const accessibility_tests::SessionBus& bus, const std::string& display_name,
-                       Display* display)
+                       Display* display, const IbusEngine& engine)
     : bus_(bus), display_name_(display_name) {
   // The configuration in memory, as the test wants it: the engine it picks, nothing the user's
   // desktop set.
-  daemon_ = std::make_unique<ChildProcess>(
-      LaunchSpec{.program = "ibus-daemon",
-                 .arguments = {"--xim", "--panel=/usr/libexec/ibus-ui-gtk3",
-                               "--config=/usr/libexec/ibus-memconf"},
-                 .environment = ServerEnvironment(bus, display_name),
-                 .output = Stream::kNull,
-                 .error = Stream::kCaptured,
-                 .signal_when_starter_ends = SIGKILL});
-  if (!WaitForXimServer(display, "ibus")) {
-    throw std::runtime_error("ibus did not offer its XIM server: " + Errors());
-  }
+  daemon_ = StartServer(
+      "ibus-daemon",
+      {"--xim", "--panel=/usr/libexec/ibus-ui-gtk3", "--config=/usr/libexec/ibus-memconf"}, bus,
+      display_name, display, "ibus");
+  // The engine's process starts now, before any program's context wants it: started on demand
+  // it may take longer than the daemon waits for it on a busy machine.
+  UseEngine(engine);
 }
 
 IbusServer::~IbusServer() { daemon_->Stop(SIGTERM, kDeadline); }
 
-// The engine goes to the global setting and to the context that has the keyboard: a context
-// made before takes the daemon's default (the keyboard layout's engine).
+// The engine goes to the global setting and to the context that has the keyboard, if any.
 void IbusServer::UseEngine(const IbusEngine& engine) {
   // The daemon takes an engine once it has loaded its component list. (The tool's exit code
   // says nothing: it fails also when the engine was taken.)
@@ -159,16 +174,8 @@ Fcitx5Server::Fcitx5Server(const accessibility_tests::SessionBus& bus,
             "[GroupOrder]\n0=Default\n");
   WriteFile(folder / "conf" / "xim.conf",
             style == Style::kOnTheSpot ? "UseOnTheSpot=True\n" : "UseOnTheSpot=False\n");
-  daemon_ = std::make_unique<ChildProcess>(
-      LaunchSpec{.program = "fcitx5",
-                 .arguments = {"--disable=wayland,waylandim,ibusfrontend,fcitx4frontend"},
-                 .environment = ServerEnvironment(bus, display_name),
-                 .output = Stream::kNull,
-                 .error = Stream::kCaptured,
-                 .signal_when_starter_ends = SIGKILL});
-  if (!WaitForXimServer(display, "fcitx")) {
-    throw std::runtime_error("fcitx5 did not offer its XIM server: " + Errors());
-  }
+  daemon_ = StartServer("fcitx5", {"--disable=wayland,waylandim,ibusfrontend,fcitx4frontend"}, bus,
+                        display_name, display, "fcitx");
 }
 
 Fcitx5Server::~Fcitx5Server() { daemon_->Stop(SIGTERM, kDeadline); }

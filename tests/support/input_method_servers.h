@@ -32,10 +32,10 @@ inline const IbusEngine kHangul{"hangul", "org.freedesktop.IBus.Hangul"};
 class IbusServer {
  public:
   // Starts ibus-daemon with its XIM server and its candidate panel for the X server
-  // `display_name` (reached by the test through `display`) over `bus`. Throws when the XIM
-  // server does not announce itself.
+  // `display_name` (reached by the test through `display`) over `bus`, with `engine` running.
+  // Throws when the XIM server does not announce itself or the engine does not start.
   IbusServer(const accessibility_tests::SessionBus& bus, const std::string& display_name,
-             Display* display);
+             Display* display, const IbusEngine& engine);
   ~IbusServer();
   IbusServer(const IbusServer&) = delete;
   IbusServer& operator=(const IbusServer&) = delete;
@@ -44,7 +44,9 @@ class IbusServer {
   // The daemon makes the context's engine after that, and hands keys back untouched until then.
   bool ContextFocused();
   // Makes `engine` the engine of the context that has the keyboard, and of contexts focused
-  // later, and waits for its process. Throws when that does not happen.
+  // later, and waits for its process. Throws when that does not happen. A context made before
+  // takes the daemon's default (the keyboard layout's engine), so a test calls this once the
+  // program's context has the keyboard.
   void UseEngine(const IbusEngine& engine);
   std::string Errors() const { return daemon_->StandardError(); }
 
