@@ -153,6 +153,7 @@ class InputMethod::Context {
                           nullptr);
     if (preedit != nullptr) XFree(preedit);
     focus_window_ = window;
+    client_window_ = window;
     if (ic_ != nullptr) SelectFilterEvents(window);
   }
   // Only while its input method is open: once the server has gone, Xlib has destroyed the
@@ -167,6 +168,7 @@ class InputMethod::Context {
   void Abandon() noexcept { ic_ = nullptr; }
 
   XIC Ic() const noexcept { return ic_; }
+  Window Client() const noexcept { return client_window_; }
   bool OnTheSpot() const noexcept { return (style_ & XIMPreeditCallbacks) != 0; }
   bool OverTheSpot() const noexcept { return (style_ & XIMPreeditPosition) != 0; }
 
@@ -226,6 +228,7 @@ class InputMethod::Context {
   XIC ic_ = nullptr;
   XIMStyle style_;
   XFontSet font_set_ = nullptr;
+  Window client_window_ = None;
   Window focus_window_ = None;
   XPoint spot_{0, 0};
   bool focused_ = false;
@@ -289,27 +292,38 @@ void InputMethod::Open() {
   }
   XIMCallback gone{reinterpret_cast<XPointer>(this), OnServerGone};
   XSetIMValues(im_, XNDestroyCallback, &gone, nullptr);
-  Field* focused = FocusedField();
-  Fl_Window* first = Fl::first_window();
-  const Window window = focused != nullptr ? TopLevelOf(*focused)
-                        : first != nullptr ? TopLevelOf(*first)
-                                           : None;
-  const XIMStyle style = BestStyle(im_);
-  if (style == 0 || window == None) {
-    XCloseIM(im_);
-    im_ = nullptr;
-    return;
-  }
-  context_ = new Context(*this, im_, style, window);
-  if (context_->Ic() == nullptr) {
-    delete context_;
-    context_ = nullptr;
+  style_ = BestStyle(im_);
+  if (style_ == 0) {
     XCloseIM(im_);
     im_ = nullptr;
     return;
   }
   // A field that already has the keyboard heard nothing of the input method.
-  if (focused != nullptr) FieldFocused(*focused);
+  if (Field* focused = FocusedField()) FieldFocused(*focused);
+}
+
+// The context is made for the window of the first field that takes the keyboard, and goes with
+// that window.
+void InputMethod::MakeContext(Window window) {
+  if (im_ == nullptr || window == None) return;
+  context_ = new Context(*this, im_, style_, window);
+  if (context_->Ic() != nullptr) return;
+  delete context_;
+  context_ = nullptr;
+}
+
+// While the window still exists: a server may drop requests for a context whose window is gone,
+// and destroying the context waits for the server's answer.
+void InputMethod::WindowGoing(Fl_Window& window) {
+  if (context_ == nullptr || !window.shown() || context_->Client() != fl_xid(&window)) return;
+  Fl::remove_timeout(ReleaseHeldKeys, this);
+  held_keys_.clear();
+  context_->CancelSpot();
+  delete context_;
+  context_ = nullptr;
+  composition_.Clear();
+  composing_in_ = nullptr;
+  commit_to_ = nullptr;
 }
 
 // A server named by the modifiers but not running yet, or one that went away: Xlib tells when
@@ -359,6 +373,7 @@ void InputMethod::ServerGone() {
 Field* InputMethod::FocusedField() const noexcept { return dynamic_cast<Field*>(Fl::focus()); }
 
 void InputMethod::FieldFocused(Field& field) {
+  if (context_ == nullptr) MakeContext(TopLevelOf(field));
   if (context_ != nullptr) context_->Focus(TopLevelOf(field));
 }
 

@@ -21,6 +21,7 @@
 #include "platform/fltk/composition.h"
 
 class Fl_Widget;
+class Fl_Window;
 
 namespace platform::fltk {
 
@@ -62,6 +63,8 @@ class InputMethod {
   void CaretAt(const Field& field, int x, int bottom);
   // `field` is going away.
   void Forget(const Field& field) noexcept;
+  // `window` is about to be destroyed.
+  void WindowGoing(Fl_Window& window);
 
   // The composition drawn in `field`, or nullptr when it shows none.
   const Composition* CompositionIn(const Field& field) const noexcept;
@@ -75,6 +78,7 @@ class InputMethod {
 
   static void OpenNow(void* input_method);
   void Open();
+  void MakeContext(Window window);
   void WatchForServer();
   void ServerStarted();
   void ServerGone();
@@ -100,6 +104,7 @@ class InputMethod {
   bool watching_events_ = false;
   bool watching_for_server_ = false;
   XIM im_ = nullptr;
+  XIMStyle style_ = 0;
   Context* context_ = nullptr;
   Composition composition_;
   // The field the composition is drawn in, and the one whose composition was last ended: what
