@@ -1,6 +1,12 @@
-// The input method, in four parts: opening it (and watching for a server that is not running
-// yet or has gone), the input context with its style and spot, the events it must see before
-// the toolkit does, and the composition's callbacks.
+// The input method (docs/input-methods.md). Sections, in this order:
+//  1. helpers: the locale modifiers, the styles, the text of the server's messages;
+//  2. InputMethod::Context, the program's input context: style, spot, focus, filtered events;
+//  3. making and closing: the locale, opening after the first frame, the context for the first
+//     field that takes the keyboard and its end with its window, servers coming and going;
+//  4. what the fields tell: focus, the end of a composition, the caret;
+//  5. the events seen before the toolkit: Xlib's filter, commits, the keys' text, keys held
+//     back until a commit;
+//  6. the composition's four callbacks.
 #include "platform/fltk/input_method.h"
 
 #include <FL/Fl.H>
