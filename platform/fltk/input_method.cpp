@@ -253,6 +253,7 @@ InputMethod::~InputMethod() { Close(); }
 
 void InputMethod::Close() noexcept {
   Fl::remove_timeout(OpenNow, this);
+  Fl::remove_timeout(ForgetCommitTarget, this);
   Fl::remove_timeout(ReleaseHeldKeys, this);
   held_keys_.clear();
   awaiting_commit_ = false;
@@ -393,6 +394,8 @@ void InputMethod::EndCompositionIn(Field& field) {
   PreeditChanged();
   composing_in_ = nullptr;
   commit_to_ = &field;
+  Fl::remove_timeout(ForgetCommitTarget, this);
+  Fl::add_timeout(kCommitAfterEnd, ForgetCommitTarget, this);
   if (!committed.empty()) field.Commit(committed);
 }
 
@@ -450,12 +453,7 @@ int InputMethod::HandleEvent(XEvent& event) {
   // where only text controls have an input context. A server sends an unfocused context's keys
   // back without end.
   if (key && (context_ == nullptr || !context_->Focused())) return 0;
-  if (XFilterEvent(&event, None)) {
-    // A key of the user's went to the input method: what it commits now is for the field that
-    // has the keyboard.
-    if (event.type == KeyPress && event.xkey.keycode != 0) commit_to_ = nullptr;
-    return 1;
-  }
+  if (XFilterEvent(&event, None)) return 1;
   if (!key || context_ == nullptr) return 0;
   if (IsCommit(event)) {
     Commit(event.xkey);
@@ -534,11 +532,17 @@ void InputMethod::Commit(const XKeyEvent& key) {
   }
   if ((status != XLookupChars && status != XLookupBoth) || length <= 0) return;
   Field* field = commit_to_ != nullptr ? commit_to_ : FocusedField();
+  commit_to_ = nullptr;
   if (field != nullptr) {
     field->Commit(std::string_view(text.data(), static_cast<std::size_t>(length)));
   }
   awaiting_commit_ = false;
   ReleaseHeldKeysIn(0.0);
+}
+
+void InputMethod::ForgetCommitTarget(void* input_method) {
+  CallFromToolkit(
+      [input_method] { static_cast<InputMethod*>(input_method)->commit_to_ = nullptr; });
 }
 
 void InputMethod::PreeditChanged() {

@@ -107,9 +107,11 @@ class InputMethod {
   XIMStyle style_ = 0;
   Context* context_ = nullptr;
   Composition composition_;
-  // The field the composition is drawn in, and the one whose composition was last ended: what
-  // the input method commits after it ended goes there until a new composition starts or a key
-  // goes to the input method.
+  // The field the composition is drawn in, and the one whose composition was last ended: the
+  // engine's commit for an ended composition comes later, through the server, and goes there;
+  // so does only the first commit, within kCommitAfterEnd and before a new composition starts.
+  static constexpr double kCommitAfterEnd = 0.3;
+  static void ForgetCommitTarget(void* input_method);
   Field* composing_in_ = nullptr;
   Field* commit_to_ = nullptr;
   // Keys the engine handed back while it composed or just after, held until its commit came or

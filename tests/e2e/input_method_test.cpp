@@ -344,13 +344,18 @@ TEST_F(InputMethodTyping, IbusHangulCommitsIntoTheFieldItComposedInWhenTheFocusM
   Press(session_, {{XK_d}, {XK_k}});  // 아
   ASSERT_TRUE(ShowsComposition(kEditTimeCanvas, 1));
   Click(kEditMatrixMS);
+  // The syllable shows committed, unmarked, before the user goes on.
   EXPECT_TRUE(ShowsNoComposition(kEditTimeCanvas));
+  EXPECT_TRUE(
+      PollUntil(kDeadline, [&] { return Look(kEditTimeCanvas).Width() >= glyph_ * 8 / 10; }));
 
   Click(kEditTimeMatrix);
   Press(session_, {{XK_r}, {XK_k}});  // 가
   ASSERT_TRUE(ShowsComposition(kEditTimeMatrix, 1));
   Press(session_, {{XK_Tab}});
   EXPECT_TRUE(ShowsNoComposition(kEditTimeMatrix));
+  EXPECT_TRUE(
+      PollUntil(kDeadline, [&] { return Look(kEditTimeMatrix).Width() >= glyph_ * 8 / 10; }));
 
   EXPECT_EQ(Read(kEditTimeCanvas), "아");
   EXPECT_EQ(Read(kEditTimeMatrix), "가");
