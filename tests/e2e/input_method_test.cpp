@@ -329,6 +329,12 @@ TEST_F(InputMethodTyping, IbusEscapeBackSpaceAndAClickElsewhereEndACompositionAs
   ExpectComposedThenCommitted(kEditMatrixMS, kNihao, 2, "你好");
   // Empty, without the caret: a read through the clipboard would wait in vain.
   EXPECT_EQ(Look(kEditTimeCanvas).Width(), 0);
+
+  // The composition shows beside the selection, and the commit takes the selection's place, as
+  // typing does.
+  Click(kEditMatrixMS);
+  Press(session_, {{XK_a, XK_Control_L}});
+  ExpectComposedThenCommitted(kEditMatrixMS, kNihao, 4, "你好");
   ExpectCloseEndsCleanly();
 }
 
