@@ -249,6 +249,23 @@ class InputMethodTyping : public ProgramFixture {
   }
 
   // A window of the input method's that was not shown in `before`, waiting for one.
+  // A window of the input method's that opens by `field`: its left edge within a few characters
+  // of the field's and its top between the field's top and a character below the field.
+  std::optional<Rect> PopupBy(const DesignedControl& field) {
+    const Rect area = OnScreen(field);
+    std::optional<Rect> found;
+    PollUntil(kDeadline, [&] {
+      for (const Rect& popup : Popups(session_.Raw())) {
+        if (popup.x >= area.x - 3 * glyph_ && popup.x <= area.x + area.width && popup.y >= area.y &&
+            popup.y <= area.y + area.height + glyph_) {
+          found = popup;
+        }
+      }
+      return found.has_value();
+    });
+    return found;
+  }
+
   std::optional<Rect> NewPopup(const std::vector<Rect>& before) {
     std::optional<Rect> found;
     PollUntil(kDeadline, [&] {
@@ -276,8 +293,12 @@ TEST_P(IbusPinyinAtDensity, ComposesInTheFieldWithTheCandidatesBelowItsTextAndCo
 
   Press(session_, kNihao);
   EXPECT_TRUE(ShowsComposition(kEditTimeCanvas, 2));
-  const std::optional<Rect> candidates = NewPopup(server_windows_);
-  ASSERT_TRUE(candidates.has_value()) << "no candidate window";
+  const std::optional<Rect> candidates = PopupBy(kEditTimeCanvas);
+  ASSERT_TRUE(candidates.has_value()) << "no candidate window by the field; shown: " << [&] {
+    std::string shown;
+    for (const Rect& popup : Popups(session_.Raw())) shown += ::testing::PrintToString(popup) + " ";
+    return shown;
+  }();
   const FieldLook composing = Look(kEditTimeCanvas);
   // Below every row of the field's text, the composition's underline included, and beside the
   // field, not somewhere else on the screen.
