@@ -129,7 +129,7 @@ bool IsCommit(const XEvent& event) { return event.type == KeyPress && event.xkey
 class InputMethod::Context {
  public:
   Context(InputMethod& owner, XIM im, XIMStyle style, Window window)
-      : display_(XDisplayOfIM(im)), style_(style) {
+      : owner_(owner), display_(XDisplayOfIM(im)), style_(style) {
     XICCallback start{reinterpret_cast<XPointer>(&owner), OnPreeditStart};
     XICCallback done{reinterpret_cast<XPointer>(&owner), OnPreeditDone};
     XICCallback draw{reinterpret_cast<XPointer>(&owner), OnPreeditDraw};
@@ -206,13 +206,21 @@ class InputMethod::Context {
     }
   }
   void CancelSpot() noexcept { Fl::remove_timeout(SendSpot, this); }
+  // Sends a spot still waiting for the loop now: the server must know where the caret is before
+  // it sees the next key, which may already be queued.
+  void SendPendingSpot() {
+    if (!spot_pending_) return;
+    CancelSpot();
+    SendSpot(this);
+  }
 
  private:
   static void SendSpot(void* context) {
     CallFromToolkit([context] {
       auto& self = *static_cast<Context*>(context);
       self.spot_pending_ = false;
-      if (self.ic_ == nullptr) return;
+      // A composition that started meanwhile keeps the spot where it began (CaretAt).
+      if (self.ic_ == nullptr || !self.owner_.composition_.Empty()) return;
       XVaNestedList preedit = XVaCreateNestedList(0, XNSpotLocation, &self.spot_, nullptr);
       XSetICValues(self.ic_, XNPreeditAttributes, preedit, nullptr);
       XFree(preedit);
@@ -230,6 +238,7 @@ class InputMethod::Context {
     XSelectInput(display_, window, attributes.your_event_mask | wanted);
   }
 
+  InputMethod& owner_;
   Display* display_;
   XIC ic_ = nullptr;
   XIMStyle style_;
@@ -453,6 +462,7 @@ int InputMethod::HandleEvent(XEvent& event) {
   // where only text controls have an input context. A server sends an unfocused context's keys
   // back without end.
   if (key && (context_ == nullptr || !context_->Focused())) return 0;
+  if (event.type == KeyPress && event.xkey.keycode != 0) context_->SendPendingSpot();
   if (XFilterEvent(&event, None)) return 1;
   if (!key || context_ == nullptr) return 0;
   if (IsCommit(event)) {
