@@ -20,7 +20,6 @@
 
 #include "platform/fltk/composition.h"
 
-class Fl_Widget;
 class Fl_Window;
 
 namespace platform::fltk {
