@@ -463,7 +463,12 @@ int InputMethod::HandleEvent(XEvent& event) {
   // back without end.
   if (key && (context_ == nullptr || !context_->Focused())) return 0;
   if (event.type == KeyPress && event.xkey.keycode != 0) context_->SendPendingSpot();
-  if (XFilterEvent(&event, None)) return 1;
+  if (XFilterEvent(&event, None)) {
+    // The user's next key went to the server, which answers it after all it owed before: the
+    // keys held back come first.
+    if (event.type == KeyPress && event.xkey.keycode != 0) DispatchHeldKeys();
+    return 1;
+  }
   if (!key || context_ == nullptr) return 0;
   if (IsCommit(event)) {
     Commit(event.xkey);
@@ -511,19 +516,21 @@ void InputMethod::ReleaseHeldKeysIn(double seconds) {
 
 // From the loop, not from Xlib's callbacks: the toolkit handles each key as it came.
 void InputMethod::ReleaseHeldKeys(void* input_method) {
-  CallFromToolkit([input_method] {
-    auto& self = *static_cast<InputMethod*>(input_method);
-    self.awaiting_commit_ = false;
-    std::vector<XEvent> keys = std::move(self.held_keys_);
-    self.held_keys_.clear();
-    for (XEvent& key : keys) {
-      if (self.context_ == nullptr) break;
-      if (key.type == KeyPress) self.ReadKeyText(key.xkey);
-      const XEvent* const current_event = fl_xevent;
-      fl_handle(key);
-      fl_xevent = current_event;
-    }
-  });
+  CallFromToolkit([input_method] { static_cast<InputMethod*>(input_method)->DispatchHeldKeys(); });
+}
+
+void InputMethod::DispatchHeldKeys() {
+  Fl::remove_timeout(ReleaseHeldKeys, this);
+  awaiting_commit_ = false;
+  std::vector<XEvent> keys = std::move(held_keys_);
+  held_keys_.clear();
+  for (XEvent& key : keys) {
+    if (context_ == nullptr) break;
+    if (key.type == KeyPress) ReadKeyText(key.xkey);
+    const XEvent* const current_event = fl_xevent;
+    fl_handle(key);
+    fl_xevent = current_event;
+  }
 }
 
 // The commit goes where the composition was: into the field whose composition just ended, or

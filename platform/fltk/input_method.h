@@ -87,6 +87,7 @@ class InputMethod {
   void Commit(const XKeyEvent& key);
   void ReleaseHeldKeysIn(double seconds);
   static void ReleaseHeldKeys(void* input_method);
+  void DispatchHeldKeys();
   Field* FocusedField() const noexcept;
 
   // Xlib's callbacks: a server came, the server went, and the composition's four.
@@ -113,8 +114,8 @@ class InputMethod {
   static void ForgetCommitTarget(void* input_method);
   Field* composing_in_ = nullptr;
   Field* commit_to_ = nullptr;
-  // Keys the engine handed back while it composed or just after, held until its commit came or
-  // kLongestHold has passed, then handed to the toolkit in their order.
+  // Keys the engine handed back while it composed or just after, held until its commit came, the
+  // user's next key went to it, or kLongestHold has passed, then handed to the toolkit in order.
   static constexpr double kLongestHold = 0.2;
   std::vector<XEvent> held_keys_;
   bool awaiting_commit_ = false;  // a composition ended, and no commit came after it yet
