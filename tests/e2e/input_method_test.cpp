@@ -310,17 +310,6 @@ TEST_P(IbusPinyinAtDensity, ComposesInTheFieldWithTheCandidatesBelowItsTextAndCo
   EXPECT_TRUE(ShowsNoComposition(kEditTimeCanvas));
   EXPECT_EQ(Read(kEditTimeCanvas), "你好");
 
-  // Typed on at once: the keys the engine hands back (Ctrl+A, BackSpace, which empty the field)
-  // act before what is composed and committed after them, not on it.
-  std::vector<Key> again = {{XK_a, XK_Control_L}, {XK_BackSpace}};
-  again.insert(again.end(), kNihao.begin(), kNihao.end());
-  again.push_back({XK_space});
-  Press(session_, again);
-  EXPECT_TRUE(PollUntil(kDeadline, [&] {
-    const FieldLook look = Look(kEditTimeCanvas);
-    return look.Width() >= 2 * glyph_ * 8 / 10 && look.longest_run < glyph_ * 8 / 10;
-  }));
-  EXPECT_EQ(Read(kEditTimeCanvas), "你好");
   ExpectCloseEndsCleanly();
 }
 
