@@ -28,6 +28,7 @@ class FormWindowPeer final : public FormPeer, public accessibility::AccessibleWi
   }
   ~FormWindowPeer() override {
     session_.Accessibility().RemoveWindow(*this);
+    session_.Input().WindowGoing(*window_);
     window_->hide();
   }
   void Show() override { ShowTopLevel(session_.XDisplay(), *window_, WindowRole::kMain); }

@@ -117,7 +117,10 @@ Session::Session(Display* display, std::string program_name)
   input_method_.Attach(display);
 }
 
-Session::~Session() = default;
+// The input method goes before the rest, although it was made before the connection: closing it
+// waits for its server, and an X error read meanwhile must meet our handlers, not Xlib's, which
+// end the program.
+Session::~Session() { input_method_.Close(); }
 
 Session* Session::Current() noexcept { return current; }
 

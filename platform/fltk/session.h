@@ -5,7 +5,8 @@
 //  1. the failures kept from calls from the toolkit: everything after may fail inside one; the
 //     session is Current() from then on;
 //  2. the toolkit's message hooks (warnings, errors, fatal errors), which report through 1;
-//  3. the input method, whose character locale must be set before the toolkit opens the display;
+//  3. the input method, whose character locale must be set before the toolkit opens the display
+//     (its connection to a server is closed first of all, while the X error handlers are ours);
 //  4. the toolkit's connection, with the backend's X error handlers over the toolkit's;
 //  5. the drawing driver that draws characters the current face lacks;
 //  6. the paste guard and 7. the destroy watch, which see the connection's raw events;

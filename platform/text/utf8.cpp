@@ -48,6 +48,15 @@ Utf8Character DecodeUtf8(std::string_view text) noexcept {
   return {code_point, size, true};
 }
 
+bool IsWellFormedUtf8(std::string_view text) noexcept {
+  while (!text.empty()) {
+    const Utf8Character character = DecodeUtf8(text);
+    if (!character.well_formed) return false;
+    text.remove_prefix(character.size);
+  }
+  return true;
+}
+
 std::size_t Utf8Length(std::string_view text) noexcept {
   std::size_t length = 0;
   while (!text.empty()) {

@@ -23,6 +23,9 @@ struct Utf8Character {
 // The first character of `text`.
 RGB_PLATFORM_API Utf8Character DecodeUtf8(std::string_view text) noexcept;
 
+// Whether every byte of `text` belongs to a well-formed character.
+RGB_PLATFORM_API bool IsWellFormedUtf8(std::string_view text) noexcept;
+
 // The number of characters in `text`.
 RGB_PLATFORM_API std::size_t Utf8Length(std::string_view text) noexcept;
 

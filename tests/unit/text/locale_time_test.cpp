@@ -17,15 +17,6 @@
 namespace platform {
 namespace {
 
-bool IsWellFormedUtf8(std::string_view text) {
-  while (!text.empty()) {
-    const Utf8Character character = DecodeUtf8(text);
-    if (!character.well_formed) return false;
-    text.remove_prefix(character.size);
-  }
-  return true;
-}
-
 struct Expected {
   std::string_view long_time_format;
   std::string_view separator;

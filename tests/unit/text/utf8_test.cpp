@@ -104,5 +104,26 @@ TEST(DecodeUtf8, ReadsCodePointsOfEveryWidth) {
   }
 }
 
+TEST(IsWellFormedUtf8, TakesOnlyTextWhoseEveryByteIsInACharacter) {
+  struct Case {
+    std::string_view text;
+    bool well_formed;
+  };
+  constexpr Case kCases[] = {
+      {"", true},
+      {"a\u00E9\u4F60\U0001F600", true},
+      {"\xC3", false},              // truncated
+      {"a\x80", false},             // a stray continuation byte
+      {"\xE4\xBD", false},          // truncated
+      {"\xED\xA0\x80", false},      // a surrogate
+      {"\xC0\xAF", false},          // overlong
+      {"\xF4\x90\x80\x80", false},  // past U+10FFFF
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.text)));
+    EXPECT_EQ(IsWellFormedUtf8(c.text), c.well_formed);
+  }
+}
+
 }  // namespace
 }  // namespace platform
