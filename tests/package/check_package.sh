@@ -82,6 +82,15 @@ for package in libc6 libfltk1.3 libx11-6 libstdc++6 fonts-dejavu-core fonts-deja
   tr ',' '\n' <<<"$depends" | awk '{print $1}' | grep -qxF "$package" ||
     fail "Depends lacks $package: $depends"
 done
+# What only the accessibility module links, and libdbus-1, which the program loads itself, are
+# recommended, not required: without them the program runs and serves no screen reader.
+recommends=$(field Recommends)
+for package in libatk1.0-0 libatk-bridge2.0-0 libglib2.0-0 libdbus-1-3; do
+  tr ',' '\n' <<<"$recommends" | awk '{print $1}' | grep -qxF "$package" ||
+    fail "Recommends lacks $package: $recommends"
+  ! tr ',' '\n' <<<"$depends" | awk '{print $1}' | grep -qxF "$package" ||
+    fail "Depends names $package, which only the accessibility module needs: $depends"
+done
 # The long description: Debian shows it in 80 columns.
 while IFS= read -r line; do
   ((${#line} <= 80)) || fail "description line longer than 80 characters: $line"
