@@ -249,7 +249,6 @@ class InputMethodTyping : public ProgramFixture {
     ASSERT_TRUE(drop());
   }
 
-  // A window of the input method's that was not shown in `before`, waiting for one.
   // A window of the input method's that opens by `field`: its left edge within a few characters
   // of the field's and its top between the field's top and a character below the field.
   std::optional<Rect> PopupBy(const DesignedControl& field) {
@@ -267,15 +266,21 @@ class InputMethodTyping : public ProgramFixture {
     return found;
   }
 
-  std::optional<Rect> NewPopup(const std::vector<Rect>& before) {
-    std::optional<Rect> found;
-    PollUntil(kDeadline, [&] {
+  // A window of the input method's that was not shown in `before` and stands `where` it should,
+  // waiting for one: a server may map its window where the last composition was and move it
+  // once it has read the new caret. Without one, the window last seen that was new, if any.
+  std::optional<Rect> NewPopup(const std::vector<Rect>& before,
+                               const std::function<bool(const Rect&)>& where) {
+    std::optional<Rect> seen;
+    const bool found = PollUntil(kDeadline, [&] {
       for (const Rect& popup : Popups(session_.Raw())) {
-        if (std::find(before.begin(), before.end(), popup) == before.end()) found = popup;
+        if (std::find(before.begin(), before.end(), popup) != before.end()) continue;
+        seen = popup;
+        if (where(popup)) return true;
       }
-      return found.has_value();
+      return false;
     });
-    return found;
+    return found ? seen : std::nullopt;
   }
 
   accessibility_tests::SessionBus bus_;
@@ -414,9 +419,18 @@ TEST_F(InputMethodTyping, Fcitx5OverTheSpotWindowFollowsTheCaret) {
     const FieldLook text = Look(kEditTimeCanvas);
     const std::vector<Rect> before = Popups(session_.Raw());
     Press(session_, kNihao);
-    const std::optional<Rect> window = NewPopup(before);
-    ASSERT_TRUE(window.has_value()) << "no composition window";
-    EXPECT_GT(window->y, text.bottom) << *window;
+    // Below the field's text; the second time, 你好 went in between, so about two characters
+    // further right than the first.
+    const std::optional<Rect> window = NewPopup(before, [&](const Rect& popup) {
+      return popup.y > text.bottom && (lefts.empty() || popup.x - lefts[0] >= 2 * glyph_ * 8 / 10);
+    });
+    ASSERT_TRUE(window.has_value()) << "no composition window below the caret; shown: " << [&] {
+      std::string shown;
+      for (const Rect& popup : Popups(session_.Raw())) {
+        shown += ::testing::PrintToString(popup) + " ";
+      }
+      return shown + "below row " + std::to_string(text.bottom);
+    }();
     // The field itself shows no composition: its text is as it was.
     EXPECT_EQ(Look(kEditTimeCanvas).Width(), text.Width());
     lefts.push_back(window->x);
@@ -428,8 +442,6 @@ TEST_F(InputMethodTyping, Fcitx5OverTheSpotWindowFollowsTheCaret) {
       return std::find(shown.begin(), shown.end(), *window) == shown.end();
     }));
   }
-  // 你好 went in between: the second window stands about two characters further right.
-  EXPECT_GE(lefts[1] - lefts[0], 2 * glyph_ * 8 / 10);
   EXPECT_EQ(Read(kEditTimeCanvas), "你好你好");
   ExpectCloseEndsCleanly();
 }

@@ -102,6 +102,19 @@ IbusServer::IbusServer(const accessibility_tests::SessionBus& bus, const std::st
       "ibus-daemon",
       {"--xim", "--panel=/usr/libexec/ibus-ui-gtk3", "--config=/usr/libexec/ibus-memconf"}, bus,
       display_name, display, "ibus");
+  // The candidate panel sets the desktop's first engine (the US layout) as it starts, as it does
+  // at a user's login. An engine chosen before that cancels the panel's request, and the panel
+  // (ibus-ui-gtk3 1.5.27) then crashes: no candidate window would ever show. So the test picks
+  // its engine once the panel is up and has set its own.
+  const bool panel_up = PollUntil(
+      kDeadline,
+      [&] {
+        bool engine_set = false;
+        Run({"ibus", "engine"}, &engine_set);
+        return engine_set && NameOwned("org.freedesktop.IBus.Panel");
+      },
+      milliseconds(100));
+  if (!panel_up) throw std::runtime_error("the ibus panel did not start: " + Errors());
   // The engine's process starts now, before any program's context wants it: started on demand
   // it may take longer than the daemon waits for it on a busy machine.
   UseEngine(engine);
@@ -126,19 +139,18 @@ void IbusServer::UseEngine(const IbusEngine& engine) {
   // Keys reach the engine only once its own process is on the daemon's bus; until then the
   // daemon hands them back untouched.
   const bool running = PollUntil(
-      kDeadline,
-      [&] {
-        bool succeeded = false;
-        const std::string owned =
-            Run({"gdbus", "call", "--address", Address(), "--dest", "org.freedesktop.DBus",
-                 "--object-path", "/org/freedesktop/DBus", "--method",
-                 "org.freedesktop.DBus.NameHasOwner", engine.component},
-                &succeeded);
-        return succeeded && owned == "(true,)\n";
-      },
-      milliseconds(100));
+      kDeadline, [&] { return NameOwned(engine.component); }, milliseconds(100));
   if (!running)
     throw std::runtime_error("the engine " + engine.name + " did not start: " + Errors());
+}
+
+bool IbusServer::NameOwned(const std::string& name) {
+  bool succeeded = false;
+  const std::string owned = Run(
+      {"gdbus", "call", "--address", Address(), "--dest", "org.freedesktop.DBus", "--object-path",
+       "/org/freedesktop/DBus", "--method", "org.freedesktop.DBus.NameHasOwner", name},
+      &succeeded);
+  return succeeded && owned == "(true,)\n";
 }
 
 std::string IbusServer::Run(const std::vector<std::string>& arguments, bool* succeeded) {

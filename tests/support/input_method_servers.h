@@ -52,6 +52,8 @@ class IbusServer {
 
  private:
   std::string Run(const std::vector<std::string>& arguments, bool* succeeded = nullptr);
+  // Whether `name` has an owner on the daemon's own bus.
+  bool NameOwned(const std::string& name);
   std::string Address();
 
   const accessibility_tests::SessionBus& bus_;
