@@ -113,9 +113,6 @@ class FallbackText::Driver final : public Fl_Xlib_Graphics_Driver {
  public:
   // `replaced` is the toolkit's own driver, which this one stands in for.
   Driver(Display* display, Fl_Graphics_Driver* replaced) : display_(display), replaced_(replaced) {}
-  ~Driver() override {
-    if (draw_ != nullptr) XftDrawDestroy(draw_);
-  }
 
   Fl_Graphics_Driver* Replaced() const noexcept { return replaced_; }
 
@@ -124,16 +121,20 @@ class FallbackText::Driver final : public Fl_Xlib_Graphics_Driver {
       Fl_Xlib_Graphics_Driver::draw(str, n, x, y);
       return;
     }
+    // The Xft drawable lives for this call only: the server frees a window's pictures with the
+    // window, so one kept for the next call could name a picture that is gone.
+    XftDraw* draw = nullptr;
     double at = x;
     ForEachRun(str, n, [&](const Run& run) {
       const int run_x = static_cast<int>(std::lround(at));
       if (run.face == nullptr) {
         Fl_Xlib_Graphics_Driver::draw(run.text.data(), static_cast<int>(run.text.size()), run_x, y);
       } else {
-        DrawWith(run, run_x, y);
+        DrawWith(draw, run, run_x, y);
       }
       at += RunWidth(run);
     });
+    if (draw != nullptr) XftDrawDestroy(draw);
   }
 
   double width(const char* str, int n) override {
@@ -236,18 +237,13 @@ class FallbackText::Driver final : public Fl_Xlib_Graphics_Driver {
     return extents.xOff;
   }
 
-  void DrawWith(const Run& run, int x, int y) {
+  // Draws `run` into the current window or offscreen through `draw`, which it makes if need be.
+  void DrawWith(XftDraw*& draw, const Run& run, int x, int y) {
     Fl_Region clip = fl_clip_region();
     if (clip != nullptr && XEmptyRegion(clip)) return;
-    if (draw_ == nullptr) {
-      draw_ = XftDrawCreate(display_, fl_window, fl_visual->visual, fl_colormap);
-      drawable_ = fl_window;
-    } else if (drawable_ != fl_window) {
-      XftDrawChange(draw_, fl_window);
-      drawable_ = fl_window;
-    }
-    if (draw_ == nullptr) return;
-    XftDrawSetClip(draw_, clip);
+    if (draw == nullptr) draw = XftDrawCreate(display_, fl_window, fl_visual->visual, fl_colormap);
+    if (draw == nullptr) return;
+    XftDrawSetClip(draw, clip);
     uchar r = 0;
     uchar g = 0;
     uchar b = 0;
@@ -259,7 +255,7 @@ class FallbackText::Driver final : public Fl_Xlib_Graphics_Driver {
     colour.color.green = static_cast<unsigned short>(g * 0x101);
     colour.color.blue = static_cast<unsigned short>(b * 0x101);
     colour.color.alpha = 0xffff;
-    XftDrawStringUtf8(draw_, &colour, run.face, x, y,
+    XftDrawStringUtf8(draw, &colour, run.face, x, y,
                       reinterpret_cast<const FcChar8*>(run.text.data()),
                       static_cast<int>(run.text.size()));
   }
@@ -274,8 +270,6 @@ class FallbackText::Driver final : public Fl_Xlib_Graphics_Driver {
   Fl_Graphics_Driver* replaced_;
   // The faces that stand in for each primary face met so far; they stay open for the session.
   std::map<XftFont*, FallbackFaces> faces_;
-  XftDraw* draw_ = nullptr;
-  Drawable drawable_ = 0;
 };
 
 FallbackText::FallbackText(Display* display) {

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 // clang-format off
 #include <FL/Fl.H>
+#include <FL/Fl_Window.H>
+#include <FL/x.H>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 // clang-format on
@@ -14,6 +16,8 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "platform/fltk/fltk_backend.h"
@@ -76,6 +80,31 @@ std::vector<std::pair<int, int>> Ink(Display* display, int left, int top) {
   return ink;
 }
 
+struct LabelInk {
+  std::vector<std::pair<int, int>> first;
+  std::vector<std::pair<int, int>> second;
+};
+
+// Shows `form` and waits until both labels are drawn, as an observer on `display_name` sees.
+LabelInk ShowAndWatch(LabelsForm& form, const std::string& display_name) {
+  form.Show();
+  Display* observer = XOpenDisplay(display_name.c_str());
+  if (observer == nullptr) throw std::runtime_error("cannot open " + display_name);
+  LabelInk ink;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  // The private server's root is black: the labels are drawn once their areas are not all dark.
+  const auto drawn = [](const std::vector<std::pair<int, int>>& label) {
+    return !label.empty() && label.size() < static_cast<std::size_t>(kLabelWidth * kLabelHeight);
+  };
+  while (std::chrono::steady_clock::now() < deadline && !(drawn(ink.first) && drawn(ink.second))) {
+    Fl::wait(0.01);
+    ink.first = Ink(observer, kFormLeft + kLabels[0].left, kFormTop + kLabels[0].top);
+    ink.second = Ink(observer, kFormLeft + kLabels[1].left, kFormTop + kLabels[1].top);
+  }
+  XCloseDisplay(observer);
+  return ink;
+}
+
 TEST(FallbackText, LabelsDrawCharactersTheFaceLacksAsTheirOwnGlyphs) {
   test_support::PrivateXServer server;
   const test_support::ScopedVariable display("DISPLAY", server.DisplayName().c_str());
@@ -84,32 +113,56 @@ TEST(FallbackText, LabelsDrawCharactersTheFaceLacksAsTheirOwnGlyphs) {
   application.Initialize();
   LabelsForm* form = nullptr;
   application.CreateForm(form);
-  form->Show();
-  Display* observer = XOpenDisplay(server.DisplayName().c_str());
-  ASSERT_NE(observer, nullptr);
-  std::vector<std::pair<int, int>> first;
-  std::vector<std::pair<int, int>> second;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  // The private server's root is black: the labels are drawn once their areas are not all dark.
-  const auto drawn = [](const std::vector<std::pair<int, int>>& ink) {
-    return !ink.empty() && ink.size() < static_cast<std::size_t>(kLabelWidth * kLabelHeight);
-  };
-  while (std::chrono::steady_clock::now() < deadline && !(drawn(first) && drawn(second))) {
-    Fl::wait(0.01);
-    first = Ink(observer, kFormLeft + kLabels[0].left, kFormTop + kLabels[0].top);
-    second = Ink(observer, kFormLeft + kLabels[1].left, kFormTop + kLabels[1].top);
-  }
-  XCloseDisplay(observer);
+  const LabelInk ink = ShowAndWatch(*form, server.DisplayName());
 
-  for (const auto* ink : {&first, &second}) {
-    ASSERT_FALSE(ink->empty()) << "no caption drawn";
-    const auto [left, right] = std::minmax_element(ink->begin(), ink->end());
+  for (const auto* label : {&ink.first, &ink.second}) {
+    ASSERT_FALSE(label->empty()) << "no caption drawn";
+    const auto [left, right] = std::minmax_element(label->begin(), label->end());
     // A CJK glyph is about as wide as the face is high (11 pixels).
     EXPECT_GE(right->first - left->first + 1, 8);
   }
   // The face's missing-glyph box is the same for both.
-  EXPECT_NE(first, second);
+  EXPECT_NE(ink.first, ink.second);
   form->Close();
+}
+
+int& XErrors() {
+  static int count = 0;
+  return count;
+}
+
+int CountXError(Display*, XErrorEvent*) {
+  ++XErrors();
+  return 0;
+}
+
+// The server frees a window's pictures with the window: nothing of the fallback's drawing may
+// name one once its window is gone. (While the session lasts the backend's own handler takes
+// X errors; the end of the session shows what was left.)
+TEST(FallbackText, MakesNoRequestForAWindowThatIsGone) {
+  test_support::PrivateXServer server;
+  const test_support::ScopedVariable display("DISPLAY", server.DisplayName().c_str());
+  XErrors() = 0;
+  XErrorHandler previous = XSetErrorHandler(CountXError);
+  Display* connection = nullptr;
+  {
+    platform::FltkBackend backend;
+    platform::TApplication application(backend);
+    application.Initialize();
+    LabelsForm* form = nullptr;
+    application.CreateForm(form);
+    ASSERT_FALSE(ShowAndWatch(*form, server.DisplayName()).first.empty());
+    connection = fl_display;
+    // The first frame is drawn offscreen; a redraw draws into the window itself, which then goes.
+    Fl_Window* window = Fl::first_window();
+    ASSERT_NE(window, nullptr);
+    window->redraw();
+    Fl::flush();
+    form->Peer()->Hide();
+  }
+  XSync(connection, False);
+  EXPECT_EQ(XErrors(), 0);
+  XSetErrorHandler(previous);
 }
 
 }  // namespace
