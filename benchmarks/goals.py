@@ -266,6 +266,13 @@ def goal_rows(m, startup, instructions):
             text, test = information()
             g.ratio("contrast", f'"Canvas.Pixels" run ÷ "Scan Lines" run, {area} area, repaints '
                     "included", text, test, g.seconds(canvas), g.seconds(scan))
+    for ppi, area in ((96, "1 ×"), (384, "16 ×")):
+        canvas, scan = f"screen/click/canvas_pixels/ppi:{ppi}", f"screen/click/scan_lines/ppi:{ppi}"
+        if g.have(canvas, scan):
+            text, test = information()
+            g.ratio("contrast", f'a "Canvas.Pixels" click ÷ a "Scan Lines" click, each after '
+                    f"{CLICK_IDLE_MS} ms idle, {area} area, repaints included", text, test,
+                    g.seconds(canvas), g.seconds(scan))
 
     # "Scan Lines" on the local screen, at each area.
     for ppi, area in AREAS:
@@ -370,6 +377,10 @@ def reference_rows(m, startup, instructions):
         add(f'"Scan Lines" run, {area} area', f"screen/run/scan_lines/ppi:{ppi}")
     for ppi, area in AREAS:
         add(f'"Canvas.Pixels" run, {area} area', f"screen/run/canvas_pixels/ppi:{ppi}")
+    for ppi, area in ((96, "1 ×"), (384, "16 ×")):
+        for name, label in (("canvas_pixels", "Canvas.Pixels"), ("scan_lines", "Scan Lines")):
+            add(f'a "{label}" click after {CLICK_IDLE_MS} ms idle, {area} area',
+                f"screen/click/{name}/ppi:{ppi}")
     for ppi, area in AREAS:
         add(f"3 × (32-bit fill into the shared image, XShmPutImage, XSync), {area} area",
             f"screen/raw/shm_fill32_3_passes/ppi:{ppi}")

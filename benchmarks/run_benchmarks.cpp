@@ -121,6 +121,16 @@ void RegisterScreenBenchmarks() {
     RegisterClick(prefix + "click/scan_lines", [](benchmark::State& state) {
       ScreenRun(state, Fill::kScanLines, Timing::kAfterIdleGap);
     });
+  } else {
+    // On the local screen, both buttons as a person clicks them, a pause before each: the
+    // contrast the window shows, caches and the processor's state as a pause leaves them.
+    for (const auto& [name, fill] : {std::pair{"scan_lines", Fill::kScanLines},
+                                     std::pair{"canvas_pixels", Fill::kCanvasPixels}}) {
+      const Fill chosen = fill;
+      RegisterClick(prefix + "click/" + name, [chosen](benchmark::State& state) {
+        ScreenRun(state, chosen, Timing::kAfterIdleGap);
+      });
+    }
   }
   RegisterScreen(prefix + "repaint/image1", ImageRepaint)->UseRealTime();
   RegisterScreen(prefix + "repaint/painter", PainterRepaint)->UseRealTime();
