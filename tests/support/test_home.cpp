@@ -29,7 +29,7 @@ class TestHome {
           home / ".local" / "state", runtime}) {
       std::filesystem::create_directories(made);
     }
-    // As the runtime folder's specification asks: the user's alone.
+    // A runtime folder is its user's alone (mode 0700), as the XDG base directories require.
     chmod(runtime.c_str(), 0700);
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
