@@ -105,15 +105,22 @@ LabelInk ShowAndWatch(LabelsForm& form, const std::string& display_name) {
   return ink;
 }
 
+// The labels' form, made through the real backend on the display DISPLAY names.
+struct LabelsApplication {
+  LabelsApplication() {
+    application.Initialize();
+    application.CreateForm(form);
+  }
+  platform::FltkBackend backend;
+  platform::TApplication application{backend};
+  LabelsForm* form = nullptr;
+};
+
 TEST(FallbackText, LabelsDrawCharactersTheFaceLacksAsTheirOwnGlyphs) {
   test_support::PrivateXServer server;
   const test_support::ScopedVariable display("DISPLAY", server.DisplayName().c_str());
-  platform::FltkBackend backend;
-  platform::TApplication application(backend);
-  application.Initialize();
-  LabelsForm* form = nullptr;
-  application.CreateForm(form);
-  const LabelInk ink = ShowAndWatch(*form, server.DisplayName());
+  LabelsApplication labels;
+  const LabelInk ink = ShowAndWatch(*labels.form, server.DisplayName());
 
   for (const auto* label : {&ink.first, &ink.second}) {
     ASSERT_FALSE(label->empty()) << "no caption drawn";
@@ -123,7 +130,7 @@ TEST(FallbackText, LabelsDrawCharactersTheFaceLacksAsTheirOwnGlyphs) {
   }
   // The face's missing-glyph box is the same for both.
   EXPECT_NE(ink.first, ink.second);
-  form->Close();
+  labels.form->Close();
 }
 
 int& XErrors() {
@@ -146,19 +153,15 @@ TEST(FallbackText, MakesNoRequestForAWindowThatIsGone) {
   XErrorHandler previous = XSetErrorHandler(CountXError);
   Display* connection = nullptr;
   {
-    platform::FltkBackend backend;
-    platform::TApplication application(backend);
-    application.Initialize();
-    LabelsForm* form = nullptr;
-    application.CreateForm(form);
-    ASSERT_FALSE(ShowAndWatch(*form, server.DisplayName()).first.empty());
+    LabelsApplication labels;
+    ASSERT_FALSE(ShowAndWatch(*labels.form, server.DisplayName()).first.empty());
     connection = fl_display;
     // The first frame is drawn offscreen; a redraw draws into the window itself, which then goes.
     Fl_Window* window = Fl::first_window();
     ASSERT_NE(window, nullptr);
     window->redraw();
     Fl::flush();
-    form->Peer()->Hide();
+    labels.form->Peer()->Hide();
   }
   XSync(connection, False);
   EXPECT_EQ(XErrors(), 0);

@@ -159,11 +159,14 @@ std::string IbusServer::Run(const std::vector<std::string>& arguments, bool* suc
                  succeeded != nullptr ? succeeded : &ignored);
 }
 
-// The daemon's own bus, whose address it leaves in the home for the display.
-std::string IbusServer::Address() {
-  std::string address = Run({"ibus", "address"});
-  while (!address.empty() && address.back() == '\n') address.pop_back();
-  return address;
+// The daemon's own bus, whose address it leaves in the home for the display; read once found,
+// as it stays for the daemon's life.
+const std::string& IbusServer::Address() {
+  if (address_.empty()) {
+    address_ = Run({"ibus", "address"});
+    while (!address_.empty() && address_.back() == '\n') address_.pop_back();
+  }
+  return address_;
 }
 
 bool IbusServer::ContextFocused() {

@@ -54,11 +54,12 @@ class IbusServer {
   std::string Run(const std::vector<std::string>& arguments, bool* succeeded = nullptr);
   // Whether `name` has an owner on the daemon's own bus.
   bool NameOwned(const std::string& name);
-  std::string Address();
+  const std::string& Address();
 
   const accessibility_tests::SessionBus& bus_;
   std::string display_name_;
   std::unique_ptr<ChildProcess> daemon_;
+  std::string address_;  // empty until the daemon has told it
 };
 
 class Fcitx5Server {

@@ -1,4 +1,5 @@
-// Window properties read as any other client reads them (a window manager, a taskbar, a pager).
+// Window properties read as any other client reads them (a window manager, a taskbar, a pager),
+// and the reply a selection's owner sends.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -33,6 +34,19 @@ inline std::vector<unsigned long> Property32(Display* display, Window window, At
     if (remaining == 0 || items == 0) break;
   }
   return values;
+}
+
+// The SelectionNotify that answers `request`: a refusal until its property is set to where the
+// owner put the converted selection.
+inline XEvent SelectionReplyTo(const XSelectionRequestEvent& request) {
+  XEvent reply{};
+  reply.xselection.type = SelectionNotify;
+  reply.xselection.requestor = request.requestor;
+  reply.xselection.selection = request.selection;
+  reply.xselection.target = request.target;
+  reply.xselection.time = request.time;
+  reply.xselection.property = None;
+  return reply;
 }
 
 }  // namespace test_support

@@ -16,6 +16,8 @@
 #include <map>
 #include <stdexcept>
 
+#include "tests/support/x_properties.h"
+
 namespace test_support {
 namespace {
 
@@ -456,13 +458,7 @@ void XSession::PumpEvents() {
 }
 
 void XSession::AnswerSelectionRequest(const XSelectionRequestEvent& request) {
-  XEvent reply{};
-  reply.xselection.type = SelectionNotify;
-  reply.xselection.requestor = request.requestor;
-  reply.xselection.selection = request.selection;
-  reply.xselection.target = request.target;
-  reply.xselection.time = request.time;
-  reply.xselection.property = None;
+  XEvent reply = SelectionReplyTo(request);
   // Obsolete clients leave the property None; the target is then the property to use.
   const Atom property = request.property != None ? request.property : request.target;
   if (request.selection == clipboard_ && clipboard_owned_) {

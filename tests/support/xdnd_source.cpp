@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "tests/support/x_properties.h"
+
 namespace test_support {
 
 XdndSource::XdndSource(const std::string& display_name)
@@ -48,13 +50,7 @@ std::optional<XClientMessageEvent> XdndSource::Serve(const DropSpec& drop, Atom 
       found = event.xclient;
     } else if (event.type == SelectionRequest) {
       const XSelectionRequestEvent& request = event.xselectionrequest;
-      XEvent reply{};
-      reply.xselection.type = SelectionNotify;
-      reply.xselection.requestor = request.requestor;
-      reply.xselection.selection = request.selection;
-      reply.xselection.target = request.target;
-      reply.xselection.time = request.time;
-      reply.xselection.property = None;
+      XEvent reply = SelectionReplyTo(request);
       const auto offered = std::find_if(
           drop.types.begin(), drop.types.end(),
           [&](const std::string& type) { return Intern(type.c_str()) == request.target; });
